@@ -1,0 +1,92 @@
+#include "Services/DataFile.h"
+
+#include "Models/JsonCodec.h"
+#include "Platform/FolderSync.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+
+using namespace Qt::StringLiterals;
+
+DataFile::DataFile(QString path, Clock clock)
+    : m_path(std::move(path))
+    , m_clock(std::move(clock))
+{
+}
+
+QString DataFile::dataFolder()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + u"/Library/Application Support"_s;
+    return base + u"/com.tarnfield.Syncwarden"_s;
+}
+
+QString DataFile::defaultPath(const QString &fileName)
+{
+    return dataFolder() + u'/' + fileName;
+}
+
+std::optional<QJsonArray> DataFile::readArray()
+{
+    QFile file(m_path);
+    if (!file.exists())
+        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_damaged = true;
+        return std::nullopt;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray()) {
+        m_damaged = true;
+        return std::nullopt;
+    }
+    return document.array();
+}
+
+bool DataFile::keepDamagedCopy()
+{
+    if (!QFileInfo::exists(m_path))
+        return true;
+    const QString stamp = m_clock().toUTC().toString(u"yyyyMMdd'T'HHmmss'Z'"_s);
+    QString target = m_path + u".damaged-"_s + stamp;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = m_path + u".damaged-"_s + stamp + u'-' + QString::number(n);
+    return QFile::rename(m_path, target);
+}
+
+bool DataFile::write(const QJsonArray &array)
+{
+    if (m_damaged) {
+        // Keeping the damaged file matters more than this one write.
+        if (!QDir().mkpath(QFileInfo(m_path).absolutePath()) || !keepDamagedCopy())
+            return false;
+        m_damaged = false;
+    }
+    return writeAtomically(m_path, JsonCodec::encodePretty(array));
+}
+
+bool DataFile::writeAtomically(const QString &path, const QByteArray &data)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(data) != data.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit())
+        return false;
+    // The rename is durable only once the folder itself is synced.
+    FolderSync::sync(folder);
+    return true;
+}

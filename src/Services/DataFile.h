@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Models/Clock.h"
+
+#include <QJsonArray>
+#include <QString>
+
+#include <optional>
+
+// One data file of a store: read whole at start, rewritten whole and atomically
+// after every change, failures swallowed. A file that was there but could not be
+// read or decoded is damaged: before the first save replaces it, it is moved
+// aside as "<name>.damaged-<UTC time>", and such copies are never deleted.
+class DataFile final
+{
+public:
+    explicit DataFile(QString path, Clock clock = systemNow);
+
+    // The folder "com.tarnfield.Syncwarden" in the user's application-data folder.
+    static QString dataFolder();
+    static QString defaultPath(const QString &fileName);
+
+    const QString &path() const { return m_path; }
+
+    // The file's JSON array; nothing when the file is missing or damaged.
+    std::optional<QJsonArray> readArray();
+    // For a store whose records failed to decode from what readArray gave.
+    void markDamaged() { m_damaged = true; }
+    bool isDamaged() const { return m_damaged; }
+
+    // Creates the folder, keeps a damaged file aside, then writes atomically.
+    bool write(const QJsonArray &array);
+
+    // Whole-file atomic write of any bytes, folder created first, folder synced after.
+    static bool writeAtomically(const QString &path, const QByteArray &data);
+
+private:
+    bool keepDamagedCopy();
+
+    QString m_path;
+    Clock m_clock;
+    bool m_damaged = false;
+};
