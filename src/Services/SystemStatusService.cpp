@@ -1,7 +1,5 @@
 #include "Services/SystemStatusService.h"
 
-#include "Services/CloudProbeHost.h"
-
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
@@ -88,7 +86,7 @@ SystemStatusService::SystemStatusService(std::shared_ptr<CommandRunner> runner, 
     , m_machine(std::move(machine))
     , m_power(std::move(power))
     , m_clock(std::move(clock))
-    , m_probeHost(probeHost.isEmpty() ? cloudProbeHost() : std::move(probeHost))
+    , m_probeHost(std::move(probeHost))
     , m_temperatureTools(std::move(temperatureTools))
     , m_homePath(std::move(homePath))
 {

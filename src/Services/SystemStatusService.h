@@ -5,6 +5,7 @@
 #include "Platform/CommandRunner.h"
 #include "Platform/MachineInfo.h"
 #include "Platform/PowerSource.h"
+#include "Services/CloudProbeHost.h"
 
 #include <QDir>
 #include <QFuture>
@@ -28,7 +29,7 @@ public:
     explicit SystemStatusService(std::shared_ptr<CommandRunner> runner = systemCommandRunner(),
                                  std::shared_ptr<MachineInfo> machine = systemMachineInfo(),
                                  std::shared_ptr<PowerSource> power = systemPowerSource(),
-                                 Clock clock = systemNow, QString probeHost = QString(),
+                                 Clock clock = systemNow, QString probeHost = cloudProbeHost(),
                                  QStringList temperatureTools = defaultTemperatureTools(),
                                  QString homePath = QDir::homePath());
     ~SystemStatusService();
