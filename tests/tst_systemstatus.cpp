@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QMutex>
 #include <QTemporaryDir>
 #include <QTest>
@@ -128,6 +129,7 @@ private slots:
     void emptySnapshot();
     void snapshotJson_data();
     void snapshotJson();
+    void largeCountsSurviveTheTextForm();
 
 private:
     QString makeTool(const QString &name, bool executable);
@@ -522,6 +524,18 @@ void TestSystemStatus::snapshotJson()
     QCOMPARE(decoded.has_value(), readable);
     if (readable)
         QCOMPARE(SystemStatusSnapshot::fromJson(decoded->toJson()), decoded);
+}
+
+void TestSystemStatus::largeCountsSurviveTheTextForm()
+{
+    SystemStatusSnapshot s;
+    s.capturedAt = QDateTime::fromSecsSinceEpoch(t0.toSecsSinceEpoch(), Qt::UTC);
+    s.thermalState = u"Nominal"_s;
+    s.memoryTotalBytes = (quint64(1) << 60) + 1;
+    s.memoryUsedBytes = (quint64(1) << 62) + 3;
+    s.diskTotalBytes = (qint64(1) << 61) + 5;
+    const QByteArray text = JsonCodec::encodePretty(s.toJson());
+    QCOMPARE(SystemStatusSnapshot::fromJson(QJsonDocument::fromJson(text).object()), std::optional(s));
 }
 
 QTEST_GUILESS_MAIN(TestSystemStatus)
