@@ -191,30 +191,32 @@ void TestIncidentStore::recordJson()
 
 void TestIncidentStore::writtenRecordRoundTrips()
 {
-    IncidentRecord open = record(u"Pending / uploads"_s);
-    IncidentRecord resolved = record(u"Old"_s, DiagnosticSeverity::error, true);
-    IncidentRecord fractional = record(u"Fraction"_s);
-    fractional.lastSeen = t0.addMSecs(250);
-    {
-        auto store = makeStore();
-        Q_UNUSED(store);
-    }
+    const IncidentRecord open = record(u"Pending / uploads"_s);
+    const IncidentRecord resolved = record(u"Old"_s, DiagnosticSeverity::error, true);
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    writeFile(m_path, encode({open, resolved, fractional}));
-
-    const QByteArray bytes = readAll(m_path);
-    QVERIFY(bytes.contains(R"(Pending \/ uploads)"));
-    const QJsonArray array = QJsonDocument::fromJson(bytes).array();
-    QVERIFY(!array.at(0).toObject().contains("resolvedAt"_L1));
-    QVERIFY(array.at(1).toObject().contains("resolvedAt"_L1));
+    writeFile(m_path, encode({open, resolved}));
 
     auto store = makeStore();
-    QCOMPARE(store->records().size(), 3);
-    QCOMPARE(store->records().at(0), open);
-    QCOMPARE(store->records().at(1), resolved);
-    // Dates are stored in whole seconds.
-    QVERIFY(store->records().at(2) != fractional);
-    QCOMPARE(store->records().at(2).lastSeen, t0);
+    QCOMPARE(store->records(), (QList<IncidentRecord>{open, resolved}));
+    // Reopening an open record changes nothing but still rewrites the file.
+    QFile::remove(m_path);
+    store->reopen(open);
+    const QByteArray bytes = readAll(m_path);
+    QVERIFY(bytes.contains(R"("title": "Pending \/ uploads")"));
+    const QJsonArray array = QJsonDocument::fromJson(bytes).array();
+    QCOMPARE(array.size(), 2);
+    QVERIFY(!array.at(0).toObject().contains("resolvedAt"_L1));
+    QCOMPARE(array.at(1).toObject().value("resolvedAt"_L1).toString(), u"2026-01-01T10:01:00Z"_s);
+    QCOMPARE(makeStore()->records(), store->records());
+
+    // Dates are stored in whole seconds: a record seen at a fraction reloads unequal.
+    store->merge({finding(DiagnosticDomain::power, DiagnosticSeverity::warning, u"Battery low"_s)},
+                 observedAt.addMSecs(250));
+    const IncidentRecord fresh = store->records().first();
+    const IncidentRecord reloaded = makeStore()->records().first();
+    QVERIFY(reloaded != fresh);
+    QCOMPARE(reloaded.firstSeen, observedAt);
+    QCOMPARE(reloaded.id, fresh.id);
 }
 
 void TestIncidentStore::damagedFile_data()
