@@ -275,7 +275,8 @@ void TestWatchlistStore::sortsByNameIgnoringCase_data()
         {u"gamma"_s, u"Alpha"_s, u"beta"_s}, {u"gamma"_s, u"beta"_s, u"Alpha"_s},
     };
     for (const QString &locale : {u"en_US"_s, u"de_DE"_s, u"C"_s}) {
-        const char *l = qPrintable(locale);
+        const QByteArray name = locale.toLatin1();
+        const char *l = name.constData();
         for (const QStringList &order : orders) {
             QTest::addRow("%s %s", l, qPrintable(order.join(u','))) << locale << order
                                                                      << QStringList{u"Alpha"_s, u"beta"_s, u"gamma"_s};
