@@ -171,6 +171,7 @@ private slots:
     void timerArmedOnceFiresOnLaterTurn();
     void realTimerFirstFiresAfterInterval();
     void timerDoesNothingAfterCoordinatorIsGone();
+    void destroyedDuringCycle();
     void incidentActionsPublishAtOnce();
     void derivedValuesFollowTheStores();
     void addFolderFromPanel_data();
@@ -440,6 +441,21 @@ void TestDashboardViewModel::timerDoesNothingAfterCoordinatorIsGone()
     QVERIFY(!m_timers.handle);
     fire();
     QCoreApplication::processEvents();
+}
+
+void TestDashboardViewModel::destroyedDuringCycle()
+{
+    // The process may end while a scan runs; nothing of the cycle may outlive the coordinator.
+    for (int turns : {0, 1, 5, 20}) {
+        auto coordinator = make();
+        coordinator->startAutoRefreshIfNeeded();
+        for (int i = 0; i < turns; ++i)
+            QCoreApplication::processEvents();
+        if (turns == 0)
+            QVERIFY(coordinator->isScanning());
+        coordinator.reset();
+        QTest::qWait(20);
+    }
 }
 
 void TestDashboardViewModel::incidentActionsPublishAtOnce()
