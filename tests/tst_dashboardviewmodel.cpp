@@ -1,5 +1,6 @@
 #include "Models/JsonCodec.h"
 #include "Models/ProofPacket.h"
+#include "Services/DataFile.h"
 #include "Services/GuardrailNotificationService.h"
 #include "Services/ICloudScanEngine.h"
 #include "Services/IncidentStore.h"
@@ -163,6 +164,7 @@ private slots:
     void cleanup();
 
     void constructionPublishesInitialState();
+    void defaultCollaboratorsUseTheDataFolder();
     void notificationSettingDefaultsToOn_data();
     void notificationSettingDefaultsToOn();
     void cyclePublishesInOrderThenNotifies();
@@ -268,6 +270,25 @@ void TestDashboardViewModel::constructionPublishesInitialState()
     QVERIFY(!coordinator->isScanning());
     QVERIFY(coordinator->historyStore()->snapshots().isEmpty());
     QVERIFY(!QFile::exists(path(u"data/history.json"_s)));
+}
+
+void TestDashboardViewModel::defaultCollaboratorsUseTheDataFolder()
+{
+    // What the application entry does: no arguments, every store on its default file.
+    const QList<IncidentRecord> stored{incident(u"Slow DNS"_s, false, 2)};
+    writeJson(DataFile::defaultPath(u"incidents.json"_s), encodeRecordList(stored));
+    const QList<ScanSnapshot> history{snapshot(0, true)};
+    writeJson(DataFile::defaultPath(u"history.json"_s), encodeRecordList(history));
+
+    DashboardViewModel coordinator;
+    QCOMPARE(coordinator.incidents(), stored);
+    QCOMPARE(coordinator.historyStore()->snapshots(), history);
+    QVERIFY(coordinator.watchlist());
+    QVERIFY(!coordinator.isScanning());
+    QVERIFY(userDefaults().value(u"guardrailNotificationsEnabled"_s).toBool());
+
+    QFile::remove(DataFile::defaultPath(u"incidents.json"_s));
+    QFile::remove(DataFile::defaultPath(u"history.json"_s));
 }
 
 void TestDashboardViewModel::notificationSettingDefaultsToOn_data()
