@@ -83,8 +83,8 @@ void TestCommandRunner::runsScripts_data()
         << QByteArray("printf 'ok \\377\\376\\n'") << QStringList() << std::optional<QString>();
     QTest::newRow("a cut-off sequence at the end gives no value")
         << QByteArray("printf 'ok \\342\\202'") << QStringList() << std::optional<QString>();
-    QTest::newRow("standard input is closed") << QByteArray("cat") << QStringList()
-                                              << std::optional<QString>(QString());
+    QTest::newRow("standard input is closed")
+        << QByteArray("cat") << QStringList() << std::optional<QString>(QString());
     QTest::newRow("a crash gives no value")
         << QByteArray("echo partial; kill -SEGV $$") << QStringList() << std::optional<QString>();
 }
@@ -184,7 +184,8 @@ void TestCommandRunner::runsOnAPoolThread()
     QThreadPool pool;
     pool.setMaxThreadCount(1);
     ProcessCommandRunner runner(10s);
-    QFuture<std::optional<QString>> answer = QtConcurrent::run(&pool, [&] { return runner.runCommand(path, {}); });
+    QFuture<std::optional<QString>> answer =
+        QtConcurrent::run(&pool, [&] { return runner.runCommand(path, {}); });
     QFuture<bool> running =
         QtConcurrent::run(&pool, [&] { return runner.isProcessRunning(u"no-such-process-name"_s); });
     QCOMPARE(answer.result(), std::optional<QString>(u"pooled\n"_s));

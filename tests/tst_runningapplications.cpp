@@ -38,7 +38,8 @@ void TestRunningApplications::initTestCase()
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
-  <listen>unix:dir=)" + QFile::encodeName(m_dir->path()) + R"(</listen>
+  <listen>unix:dir=)" +
+                 QFile::encodeName(m_dir->path()) + R"(</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
@@ -49,7 +50,8 @@ void TestRunningApplications::initTestCase()
 )");
     config.close();
 
-    m_daemon.start(u"dbus-daemon"_s, {u"--nofork"_s, u"--print-address=1"_s, u"--config-file="_s + config.fileName()});
+    m_daemon.start(u"dbus-daemon"_s,
+                   {u"--nofork"_s, u"--print-address=1"_s, u"--config-file="_s + config.fileName()});
     if (!m_daemon.waitForStarted())
         QSKIP("dbus-daemon is not available");
     QTRY_VERIFY(m_daemon.canReadLine());
