@@ -120,6 +120,9 @@ void TestLinuxTools::toolAnswers_data()
     QTest::newRow("sysctl: no swap lines fails")
         << FixtureFiles{{u"meminfo"_s, "MemTotal: 100 kB\n"}} << QStringList() << u"/usr/sbin/sysctl"_s
         << QStringList{u"vm.swapusage"_s} << none;
+    QTest::newRow("sysctl: unreadable numbers fail")
+        << FixtureFiles{{u"meminfo"_s, "SwapTotal: 99999999999999999999999 kB\nSwapFree: -5 kB\n"}}
+        << QStringList() << u"/usr/sbin/sysctl"_s << QStringList{u"vm.swapusage"_s} << none;
     QTest::newRow("sysctl: other names run for real and fail")
         << FixtureFiles{{u"meminfo"_s, meminfo}} << QStringList() << u"/nonexistent/sysctl"_s
         << QStringList{u"vm.swapusage"_s} << none;

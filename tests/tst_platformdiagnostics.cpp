@@ -605,6 +605,9 @@ void TestPlatformDiagnostics::performanceGroup_data()
     QTest::newRow("top without a usage line")
         << std::optional<LoadAverages>() << Answers{{top, u"cpu usage: 1%\nCPU usage 2%\n"_s}}
         << ThermalState::critical << Rows{probeMissing, {u"Thermal state"_s, u"warning"_s, u"Critical"_s}};
+    QTest::newRow("two megabytes of one line")
+        << std::optional<LoadAverages>() << Answers{{top, QString(2 * 1024 * 1024, u'\x01')}}
+        << ThermalState::nominal << Rows{probeMissing, nominal};
 }
 
 void TestPlatformDiagnostics::performanceGroup()
