@@ -24,7 +24,8 @@ using Attributes = QMap<QByteArray, QByteArray>;
 
 inline QString tempRoot()
 {
-    const QString root = qEnvironmentVariable("SYNCWARDEN_TEST_TMP", QDir::currentPath() + QStringLiteral("/tmp"));
+    const QString root =
+        qEnvironmentVariable("SYNCWARDEN_TEST_TMP", QDir::currentPath() + QStringLiteral("/tmp"));
     QDir().mkpath(root);
     return root;
 }
@@ -83,7 +84,8 @@ inline QString userAttributeProblem(const QString &folder)
     const bool ok = setAttribute(QFile::encodeName(probe), "user.cloud.ubiquitous", "1");
     const int error = errno;
     QFile::remove(probe);
-    return ok ? QString() : QStringLiteral("user attributes refused: ") + QString::fromLocal8Bit(strerror(error));
+    return ok ? QString()
+              : QStringLiteral("user attributes refused: ") + QString::fromLocal8Bit(strerror(error));
 }
 
 } // namespace CloudFixture

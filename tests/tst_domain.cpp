@@ -21,8 +21,8 @@ SyncHealthReport sampleReport()
     report.safeToClose = false;
     report.generatedAt = when;
     report.blockers = {
-        SyncBlocker{QUuid::createUuid(), u"/home/me/Clients/a.txt"_s, u"Clients"_s, BlockerReason::uploadError,
-                    u"Quota"_s, when.addSecs(-60)},
+        SyncBlocker{QUuid::createUuid(), u"/home/me/Clients/a.txt"_s, u"Clients"_s,
+                    BlockerReason::uploadError, u"Quota"_s, when.addSecs(-60)},
         SyncBlocker{QUuid::createUuid(), u"/home/me/Clients"_s, u"Clients"_s, BlockerReason::outsideICloud,
                     u"Outside"_s, std::nullopt},
     };
@@ -94,16 +94,18 @@ private slots:
 
     void absentOptionalsAreLeftOut()
     {
-        const SyncBlocker blocker{QUuid::createUuid(), u"/a"_s, u"A"_s, BlockerReason::unavailableFolder, u"d"_s,
-                                  std::nullopt};
+        const SyncBlocker blocker{
+            QUuid::createUuid(), u"/a"_s, u"A"_s, BlockerReason::unavailableFolder, u"d"_s, std::nullopt};
         const QJsonObject object = blocker.toJson();
         QVERIFY(!object.contains("lastModified"_L1));
         QCOMPARE(SyncBlocker::fromJson(object), std::optional(blocker));
 
-        const ScanSnapshot snapshot{QUuid::createUuid(), when, 90, HealthState::warning, false, 0, 0,
-                                    std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+        const ScanSnapshot snapshot{
+            QUuid::createUuid(), when,         90,           HealthState::warning, false, 0, 0,
+            std::nullopt,        std::nullopt, std::nullopt, std::nullopt};
         const QJsonObject snapshotObject = snapshot.toJson();
-        for (const char *key : {"localAvailabilityScore", "topBlockerReason", "topBlockerFilePath", "topBlockerFolderName"})
+        for (const char *key :
+             {"localAvailabilityScore", "topBlockerReason", "topBlockerFilePath", "topBlockerFolderName"})
             QVERIFY2(!snapshotObject.contains(QLatin1StringView(key)), key);
         QCOMPARE(ScanSnapshot::fromJson(snapshotObject), std::optional(snapshot));
     }
@@ -227,14 +229,16 @@ private slots:
         const QUuid id = QUuid::createUuid();
         const QString upper = id.toString(QUuid::WithoutBraces).toUpper();
         for (const QString &text : QStringList{upper, upper.toLower()}) {
-            const auto folder = WatchFolder::fromJson(QJsonObject{{"id"_L1, text}, {"name"_L1, u"n"_s}, {"path"_L1, u"/p"_s}});
+            const auto folder = WatchFolder::fromJson(
+                QJsonObject{{"id"_L1, text}, {"name"_L1, u"n"_s}, {"path"_L1, u"/p"_s}});
             QVERIFY(folder);
             QCOMPARE(folder->id, id);
         }
         const WatchFolder folder{id, u"n"_s, u"/p"_s};
         QCOMPARE(folder.toJson().value("id"_L1).toString(), upper);
         for (const QString &bad : QStringList{u"{"_s + upper + u'}', upper.left(35), QString()})
-            QVERIFY(!WatchFolder::fromJson(QJsonObject{{"id"_L1, bad}, {"name"_L1, u"n"_s}, {"path"_L1, u"/p"_s}}));
+            QVERIFY(!WatchFolder::fromJson(
+                QJsonObject{{"id"_L1, bad}, {"name"_L1, u"n"_s}, {"path"_L1, u"/p"_s}}));
     }
 
     void slashesAreEscapedAndKeysSorted()
@@ -243,7 +247,8 @@ private slots:
         const QByteArray text = JsonCodec::encodePretty(folder.toJson());
         QVERIFY(text.contains("\"\\/home\\/me\\/Work\""));
         QVERIFY(!text.contains("\"/home"));
-        QVERIFY(text.indexOf("\"id\"") < text.indexOf("\"name\"") && text.indexOf("\"name\"") < text.indexOf("\"path\""));
+        QVERIFY(text.indexOf("\"id\"") < text.indexOf("\"name\"") &&
+                text.indexOf("\"name\"") < text.indexOf("\"path\""));
         QCOMPARE(WatchFolder::fromJson(parse(text)), std::optional(folder));
         // Readers take the plain form too.
         QByteArray plain = text;

@@ -65,7 +65,8 @@ QStringList titlesOf(const QList<RecommendedAction> &actions)
     return titles;
 }
 
-SyncBlocker blocker(BlockerReason reason, const QString &path, std::optional<QDateTime> modified = std::nullopt)
+SyncBlocker blocker(BlockerReason reason, const QString &path,
+                    std::optional<QDateTime> modified = std::nullopt)
 {
     return SyncBlocker{QUuid::createUuid(), path, u"F"_s, reason, u"d"_s, modified};
 }
@@ -93,7 +94,8 @@ private:
         return WatchFolder{QUuid::createUuid(), name.isEmpty() ? path.section(u'/', -1) : name, path};
     }
 
-    static SyncHealthReport scan(const QList<WatchFolder> &folders, int threads = 1, Clock clock = [] { return fixedNow; })
+    static SyncHealthReport scan(
+        const QList<WatchFolder> &folders, int threads = 1, Clock clock = [] { return fixedNow; })
     {
         ICloudScanEngine engine(1200, std::move(clock), CloudFileSystem::create(threads));
         return engine.scan(folders).result();
@@ -142,8 +144,9 @@ private slots:
         QTest::addColumn<QString>("summary");
         QTest::addRow("one") << 1 << qint64(76) << HealthState::warning
                              << u"1 issues found. Review blockers before leaving or shutting down."_s;
-        QTest::addRow("three, capped") << 3 << qint64(60) << HealthState::danger
-                                       << u"Sync trust is low: 0 pending uploads and 3 errors need attention."_s;
+        QTest::addRow("three, capped")
+            << 3 << qint64(60) << HealthState::danger
+            << u"Sync trust is low: 0 pending uploads and 3 errors need attention."_s;
     }
 
     void missingFolders()
@@ -192,7 +195,8 @@ private slots:
         QCOMPARE(report.metrics.totalFiles, 3);
         QCOMPARE(reasonsOf(report.blockers), QStringList{u"outsideICloud"_s});
         QCOMPARE(report.blockers[0].filePath, path);
-        QCOMPARE(report.blockers[0].details, u"This folder is outside the iCloud Drive path, so upload trust is unknown."_s);
+        QCOMPARE(report.blockers[0].details,
+                 u"This folder is outside the iCloud Drive path, so upload trust is unknown."_s);
         QCOMPARE(report.folderHealth.size(), 1);
         QCOMPARE(report.folderHealth[0].score, 84);
         QCOMPARE(report.folderHealth[0].id, folder.id);
@@ -253,15 +257,18 @@ private slots:
         QTest::addRow("pending and uploading for 10 minutes")
             << Attributes{{"ubiquitous", "1"}, {"uploaded", "0"}, {"uploading", "1"}} << qint64(10 * 60)
             << QStringList{u"notUploaded"_s} << counts(1, 0, 0, 0);
-        QTest::addRow("uploading for 1199 s") << Attributes{{"ubiquitous", "1"}, {"uploading", "1"}} << qint64(1199)
-                                              << QStringList{} << counts(0, 0, 0, 0);
+        QTest::addRow("uploading for 1199 s") << Attributes{{"ubiquitous", "1"}, {"uploading", "1"}}
+                                              << qint64(1199) << QStringList{} << counts(0, 0, 0, 0);
         QTest::addRow("uploading for exactly 1200 s") << Attributes{{"ubiquitous", "1"}, {"uploading", "1"}}
                                                       << qint64(1200) << QStringList{} << counts(0, 0, 0, 0);
-        QTest::addRow("uploading for 1201 s") << Attributes{{"ubiquitous", "1"}, {"uploading", "1"}} << qint64(1201)
-                                              << QStringList{u"stalledUpload"_s} << counts(0, 0, 0, 0);
+        QTest::addRow("uploading for 1201 s")
+            << Attributes{{"ubiquitous", "1"}, {"uploading", "1"}} << qint64(1201)
+            << QStringList{u"stalledUpload"_s} << counts(0, 0, 0, 0);
         QTest::addRow("uploading, modified in the future")
-            << Attributes{{"ubiquitous", "1"}, {"uploading", "1"}} << qint64(-5000) << QStringList{} << counts(0, 0, 0, 0);
-        QTest::addRow("both errors") << Attributes{{"ubiquitous", "1"}, {"uploadingError", "Quota exceeded"},
+            << Attributes{{"ubiquitous", "1"}, {"uploading", "1"}} << qint64(-5000) << QStringList{}
+            << counts(0, 0, 0, 0);
+        QTest::addRow("both errors") << Attributes{{"ubiquitous", "1"},
+                                                   {"uploadingError", "Quota exceeded"},
                                                    {"downloadingError", "Server unreachable"}}
                                      << qint64(60) << QStringList{u"uploadError"_s, u"downloadError"_s}
                                      << counts(0, 0, 2, 0);
@@ -270,27 +277,34 @@ private slots:
         QTest::addRow("downloaded but not current is cloud-only")
             << Attributes{{"ubiquitous", "1"}, {"downloadingStatus", "downloaded"}} << qint64(60)
             << QStringList{u"notDownloaded"_s} << counts(0, 0, 0, 1);
-        QTest::addRow("not downloaded") << Attributes{{"ubiquitous", "1"}, {"downloadingStatus", "notDownloaded"}}
-                                        << qint64(60) << QStringList{u"notDownloaded"_s} << counts(0, 0, 0, 1);
-        QTest::addRow("unknown status is not current") << Attributes{{"ubiquitous", "1"}, {"downloadingStatus", "Current"}}
-                                                       << qint64(60) << QStringList{u"notDownloaded"_s}
-                                                       << counts(0, 0, 0, 1);
-        QTest::addRow("current, uploaded") << Attributes{{"ubiquitous", "1"}, {"uploaded", "1"}, {"downloadingStatus", "current"}}
-                                           << qint64(60) << QStringList{} << counts(0, 0, 0, 0);
+        QTest::addRow("not downloaded")
+            << Attributes{{"ubiquitous", "1"}, {"downloadingStatus", "notDownloaded"}} << qint64(60)
+            << QStringList{u"notDownloaded"_s} << counts(0, 0, 0, 1);
+        QTest::addRow("unknown status is not current")
+            << Attributes{{"ubiquitous", "1"}, {"downloadingStatus", "Current"}} << qint64(60)
+            << QStringList{u"notDownloaded"_s} << counts(0, 0, 0, 1);
+        QTest::addRow("current, uploaded")
+            << Attributes{{"ubiquitous", "1"}, {"uploaded", "1"}, {"downloadingStatus", "current"}}
+            << qint64(60) << QStringList{} << counts(0, 0, 0, 0);
         QTest::addRow("every rule at once")
-            << Attributes{{"ubiquitous", "1"}, {"conflicts", "1"}, {"uploadingError", "u"}, {"downloadingError", "d"},
-                          {"uploaded", "0"}, {"uploading", "1"}, {"downloadingStatus", "notDownloaded"}}
-            << qint64(3600)
-            << QStringList{u"unresolvedConflict"_s, u"uploadError"_s, u"downloadError"_s, u"stalledUpload"_s,
-                           u"notUploaded"_s, u"notDownloaded"_s}
+            << Attributes{{"ubiquitous", "1"},
+                          {"conflicts", "1"},
+                          {"uploadingError", "u"},
+                          {"downloadingError", "d"},
+                          {"uploaded", "0"},
+                          {"uploading", "1"},
+                          {"downloadingStatus", "notDownloaded"}}
+            << qint64(3600) << QStringList{u"unresolvedConflict"_s, u"uploadError"_s, u"downloadError"_s,
+                                           u"stalledUpload"_s,      u"notUploaded"_s, u"notDownloaded"_s}
             << counts(1, 1, 2, 1);
         QTest::addRow("Boolean of another form is absent")
             << Attributes{{"ubiquitous", "1"}, {"uploaded", "no"}, {"conflicts", "true"}, {"uploading", "1 "}}
             << qint64(3600) << QStringList{} << counts(0, 0, 0, 0);
-        QTest::addRow("not a cloud item") << Attributes{{"ubiquitous", "0"}, {"uploaded", "0"}, {"conflicts", "1"}}
-                                          << qint64(60) << QStringList{} << counts(0, 0, 0, 0);
-        QTest::addRow("cloud flag of another form") << Attributes{{"ubiquitous", "yes"}, {"uploaded", "0"}} << qint64(60)
-                                                    << QStringList{} << counts(0, 0, 0, 0);
+        QTest::addRow("not a cloud item")
+            << Attributes{{"ubiquitous", "0"}, {"uploaded", "0"}, {"conflicts", "1"}} << qint64(60)
+            << QStringList{} << counts(0, 0, 0, 0);
+        QTest::addRow("cloud flag of another form") << Attributes{{"ubiquitous", "yes"}, {"uploaded", "0"}}
+                                                    << qint64(60) << QStringList{} << counts(0, 0, 0, 0);
         QTest::addRow("no attributes") << Attributes{} << qint64(60) << QStringList{} << counts(0, 0, 0, 0);
     }
 
@@ -333,7 +347,8 @@ private slots:
     {
         // The clock is read once per stall test, after the walk has begun.
         const QString path = newFolder();
-        QVERIFY(CloudFixture::writeFile(path + u"/a.txt"_s, {{"ubiquitous", "1"}, {"uploading", "1"}}, ago(0)));
+        QVERIFY(
+            CloudFixture::writeFile(path + u"/a.txt"_s, {{"ubiquitous", "1"}, {"uploading", "1"}}, ago(0)));
         int reads = 0;
         const SyncHealthReport report = scan({watch(path)}, 1, [&reads] {
             ++reads;
@@ -371,7 +386,8 @@ private slots:
     {
         const QString outer = newFolder();
         const QString inner = outer + u"/inner"_s;
-        QVERIFY(CloudFixture::writeFile(inner + u"/p.txt"_s, {{"ubiquitous", "1"}, {"uploaded", "0"}}, ago(60)));
+        QVERIFY(
+            CloudFixture::writeFile(inner + u"/p.txt"_s, {{"ubiquitous", "1"}, {"uploaded", "0"}}, ago(60)));
         const WatchFolder a = watch(outer, u"Zed"_s);
         const WatchFolder b = watch(inner, u"Alpha"_s);
         const SyncHealthReport report = scan({a, b});
@@ -429,8 +445,9 @@ private slots:
     {
         const QString path = newFolder();
         for (int i = 0; i < 8; ++i) {
-            const Attributes attributes = i < 2 ? Attributes{{"ubiquitous", "1"}, {"downloadingStatus", "notDownloaded"}}
-                                                : Attributes{{"ubiquitous", "1"}, {"downloadingStatus", "current"}};
+            const Attributes attributes =
+                i < 2 ? Attributes{{"ubiquitous", "1"}, {"downloadingStatus", "notDownloaded"}}
+                      : Attributes{{"ubiquitous", "1"}, {"downloadingStatus", "current"}};
             QVERIFY(CloudFixture::writeFile(path + u"/f"_s + QString::number(i), attributes));
         }
         const SyncHealthReport report = scan({watch(path)});
@@ -439,7 +456,8 @@ private slots:
         QCOMPARE(report.localAvailabilityScore, 75);
         QCOMPARE(report.safeToClose, true);
         QCOMPARE(titlesOf(report.actions), QStringList{u"Run another scan in 2-3 minutes"_s});
-        QCOMPARE(report.actions[0].detail, u"If blockers persist across scans, export a proof packet for support."_s);
+        QCOMPARE(report.actions[0].detail,
+                 u"If blockers persist across scans, export a proof packet for support."_s);
         QCOMPARE(report.summary, u"Upload trust is strong. 2 files are cloud-only on this Mac."_s);
         QCOMPARE(report.folderHealth[0].blockerCount, 2);
         QCOMPARE(report.folderHealth[0].status, HealthState::safe);
@@ -449,21 +467,22 @@ private slots:
     {
         const QString outside = newFolder(false);
         QVERIFY(CloudFixture::writeFile(outside + u"/conflict"_s, {{"ubiquitous", "1"}, {"conflicts", "1"}}));
-        QVERIFY(CloudFixture::writeFile(outside + u"/error"_s, {{"ubiquitous", "1"}, {"uploadingError", "e"}}));
+        QVERIFY(
+            CloudFixture::writeFile(outside + u"/error"_s, {{"ubiquitous", "1"}, {"uploadingError", "e"}}));
         QVERIFY(CloudFixture::writeFile(outside + u"/pending"_s, {{"ubiquitous", "1"}, {"uploaded", "0"}}));
         const SyncHealthReport report = scan({watch(newFolder()), watch(outside)});
-        QCOMPARE(titlesOf(report.actions), (QStringList{u"Reconnect missing watchlist folders"_s,
-                                                        u"Resolve file conflicts first"_s,
-                                                        u"Stabilize network and re-check"_s}));
+        QCOMPARE(titlesOf(report.actions),
+                 (QStringList{u"Reconnect missing watchlist folders"_s, u"Resolve file conflicts first"_s,
+                              u"Stabilize network and re-check"_s}));
         for (int i = 0; i < 3; ++i)
             QCOMPARE(report.actions[i].rank, i + 1);
         // 100 - (24 + 16 + 30 + 24 + 10) is below 0.
         QCOMPARE(report.score, 0);
         QCOMPARE(report.status, HealthState::danger);
         QCOMPARE(report.summary, u"Sync trust is low: 1 pending uploads and 2 errors need attention."_s);
-        QCOMPARE(reasonsOf(report.blockers), (QStringList{u"unresolvedConflict"_s, u"uploadError"_s,
-                                                           u"unavailableFolder"_s, u"outsideICloud"_s,
-                                                           u"notUploaded"_s}));
+        QCOMPARE(reasonsOf(report.blockers),
+                 (QStringList{u"unresolvedConflict"_s, u"uploadError"_s, u"unavailableFolder"_s,
+                              u"outsideICloud"_s, u"notUploaded"_s}));
     }
 
     void unreadableItemCountsAnErrorOnly()
@@ -473,7 +492,8 @@ private slots:
         fileSystem->existing = {path};
         fileSystem->items = {{QFile::encodeName(path + u"/gone.txt"_s), std::nullopt},
                              {QFile::encodeName(path + u"/plain.txt"_s), fileValues(std::nullopt)}};
-        ICloudScanEngine engine(1200, [] { return fixedNow; }, fileSystem);
+        ICloudScanEngine engine(
+            1200, [] { return fixedNow; }, fileSystem);
         const SyncHealthReport report = engine.scan({watch(path)}).result();
         QCOMPARE(report.metrics.errors, 1);
         QCOMPARE(report.metrics.totalFiles, 1);
@@ -513,7 +533,8 @@ private slots:
                 if (index % 5 == 0)
                     attributes.insert("conflicts", "1");
                 // Equal dates for many, so the found order decides among them.
-                QVERIFY(CloudFixture::writeFile(dir + u"/f"_s + QString::number(f), attributes, ago(index % 4)));
+                QVERIFY(
+                    CloudFixture::writeFile(dir + u"/f"_s + QString::number(f), attributes, ago(index % 4)));
             }
         }
         const auto comparable = [](SyncHealthReport report) {
@@ -540,7 +561,8 @@ private slots:
         using R = BlockerReason;
         QTest::addRow("none") << QList<R>{} << qint64(0);
         QTest::addRow("one unavailableFolder") << QList<R>{R::unavailableFolder} << qint64(24);
-        QTest::addRow("two unavailableFolder, capped") << QList<R>{R::unavailableFolder, R::unavailableFolder} << qint64(40);
+        QTest::addRow("two unavailableFolder, capped")
+            << QList<R>{R::unavailableFolder, R::unavailableFolder} << qint64(40);
         QTest::addRow("one conflict") << QList<R>{R::unresolvedConflict} << qint64(30);
         QTest::addRow("three conflicts, capped") << QList<R>(3, R::unresolvedConflict) << qint64(60);
         QTest::addRow("five notUploaded, capped") << QList<R>(5, R::notUploaded) << qint64(40);
@@ -576,8 +598,10 @@ private slots:
         QTest::addRow("clean 70") << qint64(70) << QList<R>{} << HealthState::warning;
         QTest::addRow("clean 69") << qint64(69) << QList<R>{} << HealthState::danger;
         QTest::addRow("cloud-only 100") << qint64(100) << QList<R>{R::notDownloaded} << HealthState::safe;
-        QTest::addRow("outside at 100 is never safe") << qint64(100) << QList<R>{R::outsideICloud} << HealthState::warning;
-        QTest::addRow("blocker at 70") << qint64(70) << QList<R>{R::unresolvedConflict} << HealthState::warning;
+        QTest::addRow("outside at 100 is never safe")
+            << qint64(100) << QList<R>{R::outsideICloud} << HealthState::warning;
+        QTest::addRow("blocker at 70")
+            << qint64(70) << QList<R>{R::unresolvedConflict} << HealthState::warning;
         QTest::addRow("blocker at 69") << qint64(69) << QList<R>{R::notUploaded} << HealthState::danger;
     }
 
@@ -600,20 +624,24 @@ private slots:
         const QDateTime early = ago(100);
         const QDateTime late = ago(10);
         QTest::addRow("conflict before upload error")
-            << QList<SyncBlocker>{blocker(R::uploadError, u"/a"_s, early), blocker(R::unresolvedConflict, u"/b"_s)}
+            << QList<SyncBlocker>{blocker(R::uploadError, u"/a"_s, early),
+                                  blocker(R::unresolvedConflict, u"/b"_s)}
             << QList<int>{1, 0};
         QTest::addRow("dated upload error before undated missing folder")
-            << QList<SyncBlocker>{blocker(R::unavailableFolder, u"/a"_s), blocker(R::uploadError, u"/z"_s, late)}
+            << QList<SyncBlocker>{blocker(R::unavailableFolder, u"/a"_s),
+                                  blocker(R::uploadError, u"/z"_s, late)}
             << QList<int>{1, 0};
-        QTest::addRow("earlier date first")
-            << QList<SyncBlocker>{blocker(R::stalledUpload, u"/a"_s, late), blocker(R::outsideICloud, u"/b"_s, early)}
-            << QList<int>{1, 0};
+        QTest::addRow("earlier date first") << QList<SyncBlocker>{blocker(R::stalledUpload, u"/a"_s, late),
+                                                                  blocker(R::outsideICloud, u"/b"_s, early)}
+                                            << QList<int>{1, 0};
         QTest::addRow("undated by path, upper case first")
-            << QList<SyncBlocker>{blocker(R::unavailableFolder, u"/b"_s), blocker(R::unavailableFolder, u"/a"_s),
+            << QList<SyncBlocker>{blocker(R::unavailableFolder, u"/b"_s),
+                                  blocker(R::unavailableFolder, u"/a"_s),
                                   blocker(R::unavailableFolder, u"/B"_s)}
             << QList<int>{2, 1, 0};
         QTest::addRow("equal weight and date keep found order")
-            << QList<SyncBlocker>{blocker(R::downloadError, u"/z"_s, early), blocker(R::uploadError, u"/a"_s, early),
+            << QList<SyncBlocker>{blocker(R::downloadError, u"/z"_s, early),
+                                  blocker(R::uploadError, u"/a"_s, early),
                                   blocker(R::downloadError, u"/m"_s, early)}
             << QList<int>{0, 1, 2};
         QTest::addRow("cloud-only last")
@@ -668,17 +696,21 @@ private slots:
         using R = BlockerReason;
         QTest::addRow("no blockers") << HealthState::danger << QList<R>{} << ScanMetrics{}
                                      << u"No blockers detected in your watchlist."_s;
-        QTest::addRow("cloud-only") << HealthState::safe << QList<R>{R::notDownloaded} << ScanMetrics{1, 1, 0, 0, 0, 1}
+        QTest::addRow("cloud-only") << HealthState::safe << QList<R>{R::notDownloaded}
+                                    << ScanMetrics{1, 1, 0, 0, 0, 1}
                                     << u"Upload trust is strong. 1 files are cloud-only on this Mac."_s;
-        QTest::addRow("cloud-only blockers but no count") << HealthState::safe << QList<R>{R::notDownloaded}
-                                                           << ScanMetrics{}
-                                                           << u"Minor issues found, but critical upload risk appears clear."_s;
-        QTest::addRow("warning, one") << HealthState::warning << QList<R>{R::outsideICloud} << ScanMetrics{}
-                                      << u"1 issues found. Review blockers before leaving or shutting down."_s;
+        QTest::addRow("cloud-only blockers but no count")
+            << HealthState::safe << QList<R>{R::notDownloaded} << ScanMetrics{}
+            << u"Minor issues found, but critical upload risk appears clear."_s;
+        QTest::addRow("warning, one")
+            << HealthState::warning << QList<R>{R::outsideICloud} << ScanMetrics{}
+            << u"1 issues found. Review blockers before leaving or shutting down."_s;
         QTest::addRow("warning counts all reasons")
             << HealthState::warning << QList<R>{R::outsideICloud, R::notDownloaded, R::notDownloaded}
-            << ScanMetrics{3, 1, 0, 0, 0, 2} << u"3 issues found. Review blockers before leaving or shutting down."_s;
-        QTest::addRow("danger") << HealthState::danger << QList<R>{R::notUploaded} << ScanMetrics{9, 1, 12, 0, 3, 0}
+            << ScanMetrics{3, 1, 0, 0, 0, 2}
+            << u"3 issues found. Review blockers before leaving or shutting down."_s;
+        QTest::addRow("danger") << HealthState::danger << QList<R>{R::notUploaded}
+                                << ScanMetrics{9, 1, 12, 0, 3, 0}
                                 << u"Sync trust is low: 12 pending uploads and 3 errors need attention."_s;
     }
 
@@ -698,7 +730,8 @@ private slots:
     {
         ScanMetrics metrics;
         metrics.pendingUploads = 1;
-        const auto actions = ICloudScanEngine::recommendedActions({blocker(BlockerReason::notDownloaded, u"/p"_s)}, metrics);
+        const auto actions =
+            ICloudScanEngine::recommendedActions({blocker(BlockerReason::notDownloaded, u"/p"_s)}, metrics);
         QCOMPARE(titlesOf(actions), QStringList{u"Keep Mac awake until pending uploads clear"_s});
     }
 
@@ -708,7 +741,8 @@ private slots:
         const QList<SyncBlocker> found{blocker(R::notUploaded, u"/a"_s), blocker(R::stalledUpload, u"/a"_s),
                                        blocker(R::notUploaded, u"/b"_s), blocker(R::notUploaded, u"/a"_s),
                                        blocker(R::notUploaded, u"/A"_s)};
-        QCOMPARE(ICloudScanEngine::deduplicate(found), (QList<SyncBlocker>{found[0], found[1], found[2], found[4]}));
+        QCOMPARE(ICloudScanEngine::deduplicate(found),
+                 (QList<SyncBlocker>{found[0], found[1], found[2], found[4]}));
     }
 
     void twoScansOfTheSameTreeDiffer()
@@ -716,7 +750,8 @@ private slots:
         const QString path = newFolder();
         QVERIFY(CloudFixture::writeFile(path + u"/p"_s, {{"ubiquitous", "1"}, {"uploaded", "0"}}));
         int tick = 0;
-        ICloudScanEngine engine(1200, [&tick] { return fixedNow.addSecs(++tick); }, CloudFileSystem::create(1));
+        ICloudScanEngine engine(
+            1200, [&tick] { return fixedNow.addSecs(++tick); }, CloudFileSystem::create(1));
         const SyncHealthReport first = engine.scan({watch(path)}).result();
         const SyncHealthReport second = engine.scan({watch(path)}).result();
         QVERIFY(first != second);

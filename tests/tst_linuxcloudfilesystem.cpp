@@ -9,6 +9,8 @@
 #include <memory>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -38,8 +40,9 @@ QList<Visited> walkAll(const CloudFileSystem &fileSystem, const QString &folder)
 
 bool isPackage(const QByteArray &name)
 {
-    static const QList<QByteArray> extensions{"app", "bundle", "framework", "plugin", "kext", "pages", "numbers", "key",
-                                              "rtfd", "photoslibrary", "musiclibrary", "logicx", "xcodeproj", "playground"};
+    static const QList<QByteArray> extensions{
+        "app", "bundle", "framework",     "plugin",       "kext",   "pages",     "numbers",
+        "key", "rtfd",   "photoslibrary", "musiclibrary", "logicx", "xcodeproj", "playground"};
     const qsizetype dot = name.lastIndexOf('.');
     return dot >= 0 && extensions.contains(name.mid(dot + 1).toLower());
 }
@@ -117,29 +120,37 @@ private slots:
         every.uploadingError = u"Quota exceeded"_s;
         every.downloadingError = u"The server \u00E9chou\u00E9"_s;
         QTest::addRow("no attributes") << Attributes{} << values(false, modified);
-        QTest::addRow("every value")
-            << Attributes{{"ubiquitous", "1"}, {"uploaded", "0"}, {"uploading", "1"}, {"conflicts", "0"},
-                          {"downloadingStatus", "notDownloaded"}, {"uploadingError", "Quota exceeded"},
-                          {"downloadingError", "The server \xC3\xA9" "chou\xC3\xA9"}}
-            << every;
+        QTest::addRow("every value") << Attributes{{"ubiquitous", "1"},
+                                                   {"uploaded", "0"},
+                                                   {"uploading", "1"},
+                                                   {"conflicts", "0"},
+                                                   {"downloadingStatus", "notDownloaded"},
+                                                   {"uploadingError", "Quota exceeded"},
+                                                   {"downloadingError", "The server \xC3\xA9"
+                                                                        "chou\xC3\xA9"}}
+                                     << every;
 
         CloudItemValues odd = values(false, modified);
         odd.downloadingStatus = u"sideways"_s;
         odd.uploadingError = QString();
-        QTest::addRow("Booleans of another form are absent")
-            << Attributes{{"ubiquitous", "yes"}, {"uploaded", ""}, {"uploading", "10"}, {"conflicts", "1\n"},
-                          {"downloadingStatus", "sideways"}, {"uploadingError", ""}}
-            << odd;
+        QTest::addRow("Booleans of another form are absent") << Attributes{{"ubiquitous", "yes"},
+                                                                           {"uploaded", ""},
+                                                                           {"uploading", "10"},
+                                                                           {"conflicts", "1\n"},
+                                                                           {"downloadingStatus", "sideways"},
+                                                                           {"uploadingError", ""}}
+                                                             << odd;
 
         CloudItemValues longText = values(false, modified);
         longText.isUbiquitousItem = true;
         longText.uploadingError = QString(3000, u'e');
-        QTest::addRow("long error text") << Attributes{{"ubiquitous", "1"}, {"uploadingError", QByteArray(3000, 'e')}}
-                                         << longText;
+        QTest::addRow("long error text")
+            << Attributes{{"ubiquitous", "1"}, {"uploadingError", QByteArray(3000, 'e')}} << longText;
 
         CloudItemValues notUtf8 = values(false, modified);
         notUtf8.downloadingError = QString::fromUtf8("bad \xff byte");
-        QTest::addRow("error text that is not UTF-8") << Attributes{{"downloadingError", "bad \xff byte"}} << notUtf8;
+        QTest::addRow("error text that is not UTF-8")
+            << Attributes{{"downloadingError", "bad \xff byte"}} << notUtf8;
 
         // A listing longer than the first buffer.
         Attributes crowded{{"ubiquitous", "1"}, {"conflicts", "1"}};
@@ -161,17 +172,19 @@ private slots:
         QFETCH(CloudItemValues, expected);
         const QString file = newFolder() + u"/item"_s;
         QVERIFY(CloudFixture::writeFile(file, attributes, modified));
-        const std::optional<CloudItemValues> read = LinuxCloudFileSystem().readValues(file);
-        QVERIFY(read.has_value());
-        QCOMPARE(read->isDirectory, expected.isDirectory);
-        QCOMPARE(read->contentModificationDate, expected.contentModificationDate);
-        QCOMPARE(read->isUbiquitousItem, expected.isUbiquitousItem);
-        QCOMPARE(read->isUploaded, expected.isUploaded);
-        QCOMPARE(read->isUploading, expected.isUploading);
-        QCOMPARE(read->hasUnresolvedConflicts, expected.hasUnresolvedConflicts);
-        QCOMPARE(read->downloadingStatus, expected.downloadingStatus);
-        QCOMPARE(read->uploadingError, expected.uploadingError);
-        QCOMPARE(read->downloadingError, expected.downloadingError);
+        for (bool atCalls : {true, false}) {
+            const std::optional<CloudItemValues> read = LinuxCloudFileSystem(1, atCalls).readValues(file);
+            QVERIFY(read.has_value());
+            QCOMPARE(read->isDirectory, expected.isDirectory);
+            QCOMPARE(read->contentModificationDate, expected.contentModificationDate);
+            QCOMPARE(read->isUbiquitousItem, expected.isUbiquitousItem);
+            QCOMPARE(read->isUploaded, expected.isUploaded);
+            QCOMPARE(read->isUploading, expected.isUploading);
+            QCOMPARE(read->hasUnresolvedConflicts, expected.hasUnresolvedConflicts);
+            QCOMPARE(read->downloadingStatus, expected.downloadingStatus);
+            QCOMPARE(read->uploadingError, expected.uploadingError);
+            QCOMPARE(read->downloadingError, expected.downloadingError);
+        }
     }
 
     void readValuesOfDirectoriesAndLinks()
@@ -191,7 +204,7 @@ private slots:
         for (const QString &link : QStringList{folder + u"/link"_s, folder + u"/linkToFolder"_s}) {
             const auto values = fileSystem.readValues(link);
             QVERIFY(values);
-            QCOMPARE(values->isDirectory, false); // a link is not a directory
+            QCOMPARE(values->isDirectory, false);             // a link is not a directory
             QCOMPARE(values->isUbiquitousItem, std::nullopt); // and its target is not read
         }
         QCOMPARE(fileSystem.readValues(folder + u"/missing"_s), std::nullopt);
@@ -232,10 +245,14 @@ private slots:
         });
         const QByteArray base = QFile::encodeName(root);
         const QMap<QByteArray, bool> expected{
-            {base + "/a.txt", false},          {base + "/sub", true},
-            {base + "/sub/b.txt", false},      {base + "/Talk.Key", true},
-            {base + "/archive.app.zip", false}, {base + "/Project.xcodeproj", true},
-            {base + "/music.musiclibrary", true}, {base + "/subLink", false},
+            {base + "/a.txt", false},
+            {base + "/sub", true},
+            {base + "/sub/b.txt", false},
+            {base + "/Talk.Key", true},
+            {base + "/archive.app.zip", false},
+            {base + "/Project.xcodeproj", true},
+            {base + "/music.musiclibrary", true},
+            {base + "/subLink", false},
         };
         QCOMPARE(seen, expected);
     }
@@ -254,7 +271,8 @@ private slots:
         }
         for (int i = 0; i < 600; ++i) {
             const QString parent = folders.at(random.bounded(folders.size()));
-            QVERIFY(CloudFixture::writeFile(parent + (i % 13 == 0 ? u"/.f"_s : u"/f"_s) + QString::number(i)));
+            QVERIFY(
+                CloudFixture::writeFile(parent + (i % 13 == 0 ? u"/.f"_s : u"/f"_s) + QString::number(i)));
         }
         QList<QPair<QByteArray, bool>> reference;
         referenceWalk(QFile::encodeName(root), reference);
@@ -262,7 +280,8 @@ private slots:
         for (int threads : {1, 2, 8}) {
             QList<QPair<QByteArray, bool>> walked;
             LinuxCloudFileSystem(threads).walk(root, [&walked](const CloudItem &item) {
-                walked.append({item.path.toByteArray(), item.values && item.values->isDirectory.value_or(false)});
+                walked.append(
+                    {item.path.toByteArray(), item.values && item.values->isDirectory.value_or(false)});
             });
             QCOMPARE(walked, reference);
         }
@@ -302,6 +321,9 @@ private slots:
             for (int round = 0; round < 4; ++round)
                 QCOMPARE(walkAll(LinuxCloudFileSystem(threads), root), sequential);
         }
+        // Items addressed by path give the same as items addressed by name.
+        for (int threads : {1, 8})
+            QCOMPARE(walkAll(LinuxCloudFileSystem(threads, false), root), sequential);
         // A cloud file carries all its values; the walk reads them as the single reader does.
         const LinuxCloudFileSystem fileSystem;
         for (const Visited &item : sequential) {
@@ -311,20 +333,50 @@ private slots:
         }
     }
 
+    void deepTree_data()
+    {
+        QTest::addColumn<int>("nameLength");
+        QTest::addRow("short names") << 1;
+        QTest::addRow("paths longer than PATH_MAX") << 40;
+    }
+
     void deepTree()
     {
+        QFETCH(int, nameLength);
         const QString root = newFolder();
-        QString path = root;
-        for (int i = 0; i < 200; ++i)
-            path += u"/n"_s;
-        QVERIFY(CloudFixture::writeFile(path + u"/leaf"_s, {{"ubiquitous", "1"}}));
-        for (int threads : {1, 4}) {
-            const QList<Visited> items = walkAll(LinuxCloudFileSystem(threads), root);
-            QCOMPARE(items.size(), 201);
-            QCOMPARE(items.last().path, QFile::encodeName(path + u"/leaf"_s));
-            QVERIFY(items.last().values);
-            QCOMPARE(items.last().values->isUbiquitousItem, true);
+        QVERIFY(QDir().mkpath(root));
+        // Built and removed a level at a time: the paths may be too long for one call.
+        const QByteArray name(nameLength, 'n');
+        QList<int> fds{::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY)};
+        QByteArray path = QFile::encodeName(root);
+        for (int i = 0; i < 200; ++i) {
+            QVERIFY(fds.last() >= 0);
+            QCOMPARE(::mkdirat(fds.last(), name.constData(), 0755), 0);
+            fds.append(::openat(fds.last(), name.constData(), O_RDONLY | O_DIRECTORY));
+            path += '/' + name;
         }
+        const int leaf = ::openat(fds.last(), "leaf", O_WRONLY | O_CREAT, 0644);
+        QVERIFY(leaf >= 0);
+        QCOMPARE(::fsetxattr(leaf, "user.cloud.ubiquitous", "1", 1, 0), 0);
+        ::close(leaf);
+        QVERIFY(path.size() > 4096 || nameLength == 1);
+
+        for (int threads : {1, 4}) {
+            for (bool atCalls : {true, false}) {
+                const QList<Visited> items = walkAll(LinuxCloudFileSystem(threads, atCalls), root);
+                QCOMPARE(items.size(), 201);
+                QCOMPARE(items.last().path, path + "/leaf");
+                QVERIFY(items.last().values);
+                QCOMPARE(items.last().values->isUbiquitousItem, true);
+            }
+        }
+
+        QCOMPARE(::unlinkat(fds.last(), "leaf", 0), 0);
+        while (fds.size() > 1) {
+            ::close(fds.takeLast());
+            QCOMPARE(::unlinkat(fds.last(), name.constData(), AT_REMOVEDIR), 0);
+        }
+        ::close(fds.last());
     }
 
     void walkOfWhatIsNotAFolder_data()
@@ -361,11 +413,13 @@ private slots:
         QVERIFY(QDir().mkpath(root));
         const QByteArray name = QFile::encodeName(root) + "/\xff\xfe";
         QVERIFY(CloudFixture::writeFile(name, {{"ubiquitous", "1"}, {"uploaded", "0"}}));
-        const QList<Visited> items = walkAll(LinuxCloudFileSystem(2), root);
-        QCOMPARE(items.size(), 1);
-        QCOMPARE(items[0].path, name); // the bytes, unchanged
-        QVERIFY(items[0].values);
-        QCOMPARE(items[0].values->isUploaded, false);
+        for (bool atCalls : {true, false}) {
+            const QList<Visited> items = walkAll(LinuxCloudFileSystem(2, atCalls), root);
+            QCOMPARE(items.size(), 1);
+            QCOMPARE(items[0].path, name); // the bytes, unchanged
+            QVERIFY(items[0].values);
+            QCOMPARE(items[0].values->isUploaded, false);
+        }
         QCOMPARE(::unlink(name.constData()), 0); // QTemporaryDir cannot name it
     }
 };

@@ -34,8 +34,10 @@ public:
     static HealthState healthState(qint64 score, const QList<SyncBlocker> &blockers);
     static bool blockerSort(const SyncBlocker &lhs, const SyncBlocker &rhs);
     static qint64 localReadinessScore(const ScanMetrics &metrics);
-    static QList<RecommendedAction> recommendedActions(const QList<SyncBlocker> &blockers, const ScanMetrics &metrics);
-    static QString summaryText(HealthState status, const QList<SyncBlocker> &blockers, const ScanMetrics &metrics);
+    static QList<RecommendedAction> recommendedActions(const QList<SyncBlocker> &blockers,
+                                                       const ScanMetrics &metrics);
+    static QString summaryText(HealthState status, const QList<SyncBlocker> &blockers,
+                               const ScanMetrics &metrics);
     // Code point by code point, case-sensitive, no locale.
     static bool plainTextLess(const QString &lhs, const QString &rhs);
 
