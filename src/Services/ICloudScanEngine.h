@@ -23,9 +23,6 @@ public:
     // The report for these folders, in watchlist order. Never fails.
     QFuture<SyncHealthReport> scan(QList<WatchFolder> folders);
 
-    // The same work on the calling thread.
-    SyncHealthReport scanNow(const QList<WatchFolder> &folders) const;
-
     qint64 staleUploadThreshold() const { return m_staleUploadThreshold; }
 
     // The rules the report is made of.
@@ -42,6 +39,8 @@ public:
     static bool plainTextLess(const QString &lhs, const QString &rhs);
 
 private:
+    SyncHealthReport scanNow(const QList<WatchFolder> &folders) const;
+
     const qint64 m_staleUploadThreshold;
     const Clock m_clock;
     const std::shared_ptr<const CloudFileSystem> m_fileSystem;
