@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -25,6 +27,7 @@ private slots:
     void processNameMatchesWholeName_data();
     void processNameMatchesWholeName();
     void processCheckWithoutPgrepIsFalse();
+    void runsOnAPoolThread();
 
 private:
     QString script(const QString &name, const QByteArray &body);
@@ -80,8 +83,8 @@ void TestCommandRunner::runsScripts_data()
         << QByteArray("printf 'ok \\377\\376\\n'") << QStringList() << std::optional<QString>();
     QTest::newRow("a cut-off sequence at the end gives no value")
         << QByteArray("printf 'ok \\342\\202'") << QStringList() << std::optional<QString>();
-    QTest::newRow("standard input is closed") << QByteArray("cat") << QStringList()
-                                              << std::optional<QString>(QString());
+    QTest::newRow("standard input is closed")
+        << QByteArray("cat") << QStringList() << std::optional<QString>(QString());
     QTest::newRow("a crash gives no value")
         << QByteArray("echo partial; kill -SEGV $$") << QStringList() << std::optional<QString>();
 }
@@ -172,6 +175,21 @@ void TestCommandRunner::processCheckWithoutPgrepIsFalse()
 {
     ProcessCommandRunner runner(10s, m_dir->filePath(u"no-pgrep"_s));
     QCOMPARE(runner.isProcessRunning(u"init"_s), false);
+}
+
+void TestCommandRunner::runsOnAPoolThread()
+{
+    // The services call the runner from their own single-thread pools.
+    const QString path = script(u"pooled"_s, "echo pooled");
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    ProcessCommandRunner runner(10s);
+    QFuture<std::optional<QString>> answer =
+        QtConcurrent::run(&pool, [&] { return runner.runCommand(path, {}); });
+    QFuture<bool> running =
+        QtConcurrent::run(&pool, [&] { return runner.isProcessRunning(u"no-such-process-name"_s); });
+    QCOMPARE(answer.result(), std::optional<QString>(u"pooled\n"_s));
+    QCOMPARE(running.result(), false);
 }
 
 QTEST_GUILESS_MAIN(TestCommandRunner)

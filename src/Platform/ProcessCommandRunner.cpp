@@ -6,9 +6,7 @@
 
 ProcessCommandRunner::ProcessCommandRunner(std::chrono::milliseconds timeLimit, QString pgrepPath,
                                            qsizetype outputLimit)
-    : m_timeLimit(timeLimit)
-    , m_pgrepPath(std::move(pgrepPath))
-    , m_outputLimit(outputLimit)
+    : m_timeLimit(timeLimit), m_pgrepPath(std::move(pgrepPath)), m_outputLimit(outputLimit)
 {
 }
 
@@ -17,8 +15,7 @@ namespace {
 // Waits for the child to end, draining its output so a full pipe never blocks it.
 // False when the deadline passed or the output grew past the limit; the child is
 // then killed and reaped.
-bool drainUntilFinished(QProcess &process, QDeadlineTimer deadline, qsizetype outputLimit,
-                        QByteArray *output)
+bool drainUntilFinished(QProcess &process, QDeadlineTimer deadline, qsizetype outputLimit, QByteArray *output)
 {
     while (process.state() != QProcess::NotRunning) {
         if (deadline.hasExpired())
