@@ -20,8 +20,9 @@ void printTimes(const char *what, QList<qint64> times, qint64 bytes)
 {
     std::sort(times.begin(), times.end());
     const qsizetype runs = times.size();
-    std::printf("%s: median %.3f ms, p95 %.3f ms, max %.3f ms, file %lld bytes\n", what, times.at(runs / 2) / 1e6,
-                times.at(runs * 95 / 100) / 1e6, times.last() / 1e6, static_cast<long long>(bytes));
+    std::printf("%s: median %.3f ms, p95 %.3f ms, max %.3f ms, file %lld bytes\n", what,
+                times.at(runs / 2) / 1e6, times.at(runs * 95 / 100) / 1e6, times.last() / 1e6,
+                static_cast<long long>(bytes));
 }
 
 } // namespace
@@ -40,8 +41,9 @@ int main(int argc, char **argv)
     report.generatedAt = QDateTime::currentDateTimeUtc();
     report.metrics.pendingUploads = 12;
     for (int i = 0; i < 30; ++i) {
-        report.blockers.append({QUuid::createUuid(), u"/home/someone/Documents/Projects/deep/path/file-%1.txt"_s.arg(i),
-                                u"Projects"_s, BlockerReason::stalledUpload, u"Waiting to upload"_s, std::nullopt});
+        report.blockers.append(
+            {QUuid::createUuid(), u"/home/someone/Documents/Projects/deep/path/file-%1.txt"_s.arg(i),
+             u"Projects"_s, BlockerReason::stalledUpload, u"Waiting to upload"_s, std::nullopt});
     }
 
     const QString historyPath = dir.filePath(u"history.json"_s);

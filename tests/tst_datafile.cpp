@@ -46,7 +46,8 @@ void writeBytes(const QString &path, const QByteArray &bytes)
 QStringList damagedCopies(const QString &path)
 {
     const QFileInfo info(path);
-    return info.dir().entryList({info.fileName() + u".damaged-*"_s}, QDir::AllEntries | QDir::Hidden, QDir::Name);
+    return info.dir().entryList({info.fileName() + u".damaged-*"_s}, QDir::AllEntries | QDir::Hidden,
+                                QDir::Name);
 }
 
 // One generation of the large list the writer process saves over and over.
