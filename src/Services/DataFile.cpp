@@ -37,12 +37,19 @@ std::optional<QJsonArray> DataFile::readArray()
     QFile file(m_path);
     if (!file.exists())
         return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A file too large for any list of ours is damaged; reading it whole could exhaust memory.
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maximumFileSize) {
+        m_damaged = true;
+        return std::nullopt;
+    }
+    // A read that fails part way must not pass for the whole file.
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError || bytes.size() > maximumFileSize) {
         m_damaged = true;
         return std::nullopt;
     }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isArray()) {
         m_damaged = true;
         return std::nullopt;
