@@ -10,16 +10,23 @@ namespace {
 
 DiagnosticFinding finding(DiagnosticDomain domain, DiagnosticSeverity severity, const QString &title)
 {
-    return {QUuid::createUuid(), domain, severity, title, u"detail"_s,
+    return {QUuid::createUuid(),
+            domain,
+            severity,
+            title,
+            u"detail"_s,
             QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC)};
 }
 
 QJsonObject validFindingJson()
 {
     return QJsonObject{
-        {"id"_L1, u"6F1C6A43-3C1B-4E55-9F3E-0A6C2B1D9E11"_s}, {"domain"_L1, u"Storage"_s},
-        {"severity"_L1, u"warning"_s},  {"title"_L1, u"Disk capacity"_s},
-        {"detail"_L1, u"5.0 GB free of 500.0 GB."_s}, {"observedAt"_L1, u"2026-03-04T05:06:07Z"_s},
+        {"id"_L1, u"6F1C6A43-3C1B-4E55-9F3E-0A6C2B1D9E11"_s},
+        {"domain"_L1, u"Storage"_s},
+        {"severity"_L1, u"warning"_s},
+        {"title"_L1, u"Disk capacity"_s},
+        {"detail"_L1, u"5.0 GB free of 500.0 GB."_s},
+        {"observedAt"_L1, u"2026-03-04T05:06:07Z"_s},
     };
 }
 
@@ -43,13 +50,14 @@ private slots:
 
 void TestDiagnosticsModel::storedStrings()
 {
-    const QStringList names{u"iCloud"_s, u"Finder"_s, u"Network"_s, u"Storage"_s,
+    const QStringList names{u"iCloud"_s, u"Finder"_s,      u"Network"_s, u"Storage"_s,
                             u"Power"_s,  u"Performance"_s, u"System"_s};
     QCOMPARE(int(allDiagnosticDomains.size()), names.size());
     for (int i = 0; i < names.size(); ++i) {
         QCOMPARE(rawValue(allDiagnosticDomains[i]), names.at(i));
         QCOMPARE(diagnosticDomainFromRawValue(names.at(i)), allDiagnosticDomains[i]);
-        QCOMPARE(diagnosticDomainFromRawValue(names.at(i).toLower()).has_value(), names.at(i) == names.at(i).toLower());
+        QCOMPARE(diagnosticDomainFromRawValue(names.at(i).toLower()).has_value(),
+                 names.at(i) == names.at(i).toLower());
     }
     QCOMPARE(diagnosticDomainFromRawValue(u"icloud"_s), std::nullopt);
     QCOMPARE(diagnosticDomainFromRawValue(u"ICloud"_s), std::nullopt);
@@ -79,18 +87,21 @@ void TestDiagnosticsModel::sortOrder_data()
     using S = DiagnosticSeverity;
     QTest::newRow("empty") << QList<Spec>() << QList<int>();
     QTest::newRow("capitals before iCloud")
-        << QList<Spec>{{D::iCloud, S::info}, {D::system, S::info}, {D::finder, S::info}} << QList<int>{2, 1, 0};
-    QTest::newRow("every domain")
-        << QList<Spec>{{D::iCloud, S::ok}, {D::finder, S::ok}, {D::network, S::ok}, {D::storage, S::ok},
-                       {D::power, S::ok}, {D::performance, S::ok}, {D::system, S::ok}}
-        << QList<int>{1, 2, 5, 4, 3, 6, 0};
+        << QList<Spec>{{D::iCloud, S::info}, {D::system, S::info}, {D::finder, S::info}}
+        << QList<int>{2, 1, 0};
+    QTest::newRow("every domain") << QList<Spec>{{D::iCloud, S::ok},  {D::finder, S::ok},
+                                                 {D::network, S::ok}, {D::storage, S::ok},
+                                                 {D::power, S::ok},   {D::performance, S::ok},
+                                                 {D::system, S::ok}}
+                                  << QList<int>{1, 2, 5, 4, 3, 6, 0};
     QTest::newRow("ok after info") << QList<Spec>{{D::power, S::ok}, {D::power, S::info}} << QList<int>{1, 0};
     QTest::newRow("warning after error")
         << QList<Spec>{{D::storage, S::warning}, {D::storage, S::error}} << QList<int>{1, 0};
-    QTest::newRow("equal rank keeps input order")
-        << QList<Spec>{{D::network, S::warning}, {D::network, S::ok}, {D::network, S::warning},
-                       {D::network, S::warning}}
-        << QList<int>{0, 2, 3, 1};
+    QTest::newRow("equal rank keeps input order") << QList<Spec>{{D::network, S::warning},
+                                                                 {D::network, S::ok},
+                                                                 {D::network, S::warning},
+                                                                 {D::network, S::warning}}
+                                                  << QList<int>{0, 2, 3, 1};
     QTest::newRow("severity never crosses domains")
         << QList<Spec>{{D::system, S::error}, {D::finder, S::ok}, {D::system, S::ok}, {D::finder, S::error}}
         << QList<int>{3, 1, 0, 2};
@@ -128,10 +139,12 @@ void TestDiagnosticsModel::jsonRoundTrip()
     QFETCH(QDateTime, observedAt);
     QFETCH(bool, equal);
 
-    DiagnosticFinding original = finding(DiagnosticDomain::iCloud, DiagnosticSeverity::error, u"Unresolved conflicts"_s);
+    DiagnosticFinding original =
+        finding(DiagnosticDomain::iCloud, DiagnosticSeverity::error, u"Unresolved conflicts"_s);
     original.observedAt = observedAt;
     const QJsonObject json = original.toJson();
-    QCOMPARE(json.keys(), (QStringList{u"detail"_s, u"domain"_s, u"id"_s, u"observedAt"_s, u"severity"_s, u"title"_s}));
+    QCOMPARE(json.keys(),
+             (QStringList{u"detail"_s, u"domain"_s, u"id"_s, u"observedAt"_s, u"severity"_s, u"title"_s}));
     QCOMPARE(json.value("domain"_L1).toString(), u"iCloud"_s);
     QCOMPARE(json.value("severity"_L1).toString(), u"error"_s);
     QCOMPARE(json.value("id"_L1).toString(), JsonCodec::uuidText(original.id));
@@ -153,7 +166,8 @@ void TestDiagnosticsModel::strictJson_data()
     const QJsonValue missing(QJsonValue::Undefined);
     QTest::newRow("valid") << QString() << QJsonValue() << true;
     QTest::newRow("unknown extra key is ignored") << u"extra"_s << QJsonValue(1) << true;
-    for (const QString &key : {u"id"_s, u"domain"_s, u"severity"_s, u"title"_s, u"detail"_s, u"observedAt"_s}) {
+    for (const QString &key :
+         {u"id"_s, u"domain"_s, u"severity"_s, u"title"_s, u"detail"_s, u"observedAt"_s}) {
         QTest::addRow("missing %s", qPrintable(key)) << key << missing << false;
         QTest::addRow("null %s", qPrintable(key)) << key << QJsonValue(QJsonValue::Null) << false;
         QTest::addRow("number %s", qPrintable(key)) << key << QJsonValue(3) << false;
@@ -165,8 +179,10 @@ void TestDiagnosticsModel::strictJson_data()
     QTest::newRow("severity in other case") << u"severity"_s << QJsonValue(u"Warning"_s) << false;
     QTest::newRow("severity ok") << u"severity"_s << QJsonValue(u"ok"_s) << true;
     QTest::newRow("malformed uuid") << u"id"_s << QJsonValue(u"6F1C6A43-3C1B-4E55-9F3E"_s) << false;
-    QTest::newRow("braced uuid") << u"id"_s << QJsonValue(u"{6F1C6A43-3C1B-4E55-9F3E-0A6C2B1D9E11}"_s) << false;
-    QTest::newRow("lower-case uuid reads") << u"id"_s << QJsonValue(u"6f1c6a43-3c1b-4e55-9f3e-0a6c2b1d9e11"_s) << true;
+    QTest::newRow("braced uuid") << u"id"_s << QJsonValue(u"{6F1C6A43-3C1B-4E55-9F3E-0A6C2B1D9E11}"_s)
+                                 << false;
+    QTest::newRow("lower-case uuid reads")
+        << u"id"_s << QJsonValue(u"6f1c6a43-3c1b-4e55-9f3e-0a6c2b1d9e11"_s) << true;
     QTest::newRow("malformed date") << u"observedAt"_s << QJsonValue(u"2026-03-04 05:06:07"_s) << false;
     QTest::newRow("impossible date") << u"observedAt"_s << QJsonValue(u"2026-02-30T05:06:07Z"_s) << false;
 }
@@ -190,8 +206,10 @@ void TestDiagnosticsModel::strictJson()
 
 void TestDiagnosticsModel::findingsOfTwoRefreshesDiffer()
 {
-    const DiagnosticFinding first = finding(DiagnosticDomain::finder, DiagnosticSeverity::ok, u"Finder process"_s);
-    const DiagnosticFinding second = finding(DiagnosticDomain::finder, DiagnosticSeverity::ok, u"Finder process"_s);
+    const DiagnosticFinding first =
+        finding(DiagnosticDomain::finder, DiagnosticSeverity::ok, u"Finder process"_s);
+    const DiagnosticFinding second =
+        finding(DiagnosticDomain::finder, DiagnosticSeverity::ok, u"Finder process"_s);
     QVERIFY(first.id != second.id);
     QVERIFY(!(first == second));
     DiagnosticFinding copy = first;

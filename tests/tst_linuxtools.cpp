@@ -65,13 +65,13 @@ void TestLinuxTools::toolAnswers_data()
     QTest::addColumn<std::optional<QString>>("expected");
 
     const QStringList routeArgs{u"-n"_s, u"get"_s, u"default"_s};
-    const QByteArray defaultRoute = routeHeader
-        + "eth0\t0000A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n"
-          "wlan0\t00000000\t0101A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n"
-          "eth0\t00000000\t FE01A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n";
-    const QByteArray noDefault =
-        routeHeader + "eth0\t0000A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n"
-                      "eth1\t00000000\t0101A8C0\t0002\t0\t0\t50\t00000000\t0\t0\t0\n";
+    const QByteArray defaultRoute = routeHeader +
+                                    "eth0\t0000A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n"
+                                    "wlan0\t00000000\t0101A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n"
+                                    "eth0\t00000000\t FE01A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n";
+    const QByteArray noDefault = routeHeader +
+                                 "eth0\t0000A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n"
+                                 "eth1\t00000000\t0101A8C0\t0002\t0\t0\t50\t00000000\t0\t0\t0\n";
     const QStringList host{u"1.2.3.4"_s, u"2001:db8::1"_s};
     const std::optional<QString> none;
 
@@ -81,22 +81,22 @@ void TestLinuxTools::toolAnswers_data()
                u"   route to: default\ndestination: default\n    gateway: 192.168.1.254\n  interface: eth0\n"_s);
     QTest::newRow("route: none up fails") << FixtureFiles{{u"net/route"_s, noDefault}} << QStringList()
                                           << u"/usr/sbin/route"_s << routeArgs << none;
-    QTest::newRow("route: no table fails") << FixtureFiles() << QStringList() << u"/usr/sbin/route"_s << routeArgs
-                                           << none;
+    QTest::newRow("route: no table fails")
+        << FixtureFiles() << QStringList() << u"/usr/sbin/route"_s << routeArgs << none;
     QTest::newRow("route: garbage table fails")
         << FixtureFiles{{u"net/route"_s, QByteArray("\xff\x00 garbage\n\n\t\t", 15)}} << QStringList()
         << u"/usr/sbin/route"_s << routeArgs << none;
 
     const QStringList scutil{u"-r"_s, u"www.example.test"_s};
-    QTest::newRow("scutil: resolves with route") << FixtureFiles{{u"net/route"_s, defaultRoute}} << host
-                                                 << u"/usr/sbin/scutil"_s << scutil
-                                                 << std::optional<QString>(u"Reachable\n"_s);
-    QTest::newRow("scutil: resolves without route") << FixtureFiles{{u"net/route"_s, noDefault}} << host
-                                                    << u"/usr/sbin/scutil"_s << scutil
-                                                    << std::optional<QString>(u"Not Reachable\n"_s);
-    QTest::newRow("scutil: route but no name") << FixtureFiles{{u"net/route"_s, defaultRoute}} << QStringList()
-                                               << u"/usr/sbin/scutil"_s << scutil
-                                               << std::optional<QString>(u"Not Reachable\n"_s);
+    QTest::newRow("scutil: resolves with route")
+        << FixtureFiles{{u"net/route"_s, defaultRoute}} << host << u"/usr/sbin/scutil"_s << scutil
+        << std::optional<QString>(u"Reachable\n"_s);
+    QTest::newRow("scutil: resolves without route")
+        << FixtureFiles{{u"net/route"_s, noDefault}} << host << u"/usr/sbin/scutil"_s << scutil
+        << std::optional<QString>(u"Not Reachable\n"_s);
+    QTest::newRow("scutil: route but no name")
+        << FixtureFiles{{u"net/route"_s, defaultRoute}} << QStringList() << u"/usr/sbin/scutil"_s << scutil
+        << std::optional<QString>(u"Not Reachable\n"_s);
 
     const QStringList resolver{u"-q"_s, u"host"_s, u"-a"_s, u"name"_s, u"www.example.test"_s};
     QTest::newRow("dscacheutil: one line per address")
@@ -120,19 +120,24 @@ void TestLinuxTools::toolAnswers_data()
     QTest::newRow("sysctl: no swap lines fails")
         << FixtureFiles{{u"meminfo"_s, "MemTotal: 100 kB\n"}} << QStringList() << u"/usr/sbin/sysctl"_s
         << QStringList{u"vm.swapusage"_s} << none;
+    QTest::newRow("sysctl: unreadable numbers fail")
+        << FixtureFiles{{u"meminfo"_s, "SwapTotal: 99999999999999999999999 kB\nSwapFree: -5 kB\n"}}
+        << QStringList() << u"/usr/sbin/sysctl"_s << QStringList{u"vm.swapusage"_s} << none;
     QTest::newRow("sysctl: other names run for real and fail")
         << FixtureFiles{{u"meminfo"_s, meminfo}} << QStringList() << u"/nonexistent/sysctl"_s
         << QStringList{u"vm.swapusage"_s} << none;
 
     QTest::newRow("vm_stat: pages of the page size")
         << FixtureFiles{{u"meminfo"_s, meminfo}} << QStringList() << u"/usr/bin/vm_stat"_s << QStringList()
-        << std::optional<QString>(u"Mach Virtual Memory Statistics: (page size of 4096 bytes)\n"
-                                  "Pages active: 10.\nPages wired down: 5.\nPages occupied by compressor: 1.\n"_s);
+        << std::optional<QString>(
+               u"Mach Virtual Memory Statistics: (page size of 4096 bytes)\n"
+               "Pages active: 10.\nPages wired down: 5.\nPages occupied by compressor: 1.\n"_s);
     QTest::newRow("vm_stat: no zswap counts 0")
         << FixtureFiles{{u"meminfo"_s, "Active: 8 kB\nUnevictable: 0 kB\n"}} << QStringList()
         << u"/usr/bin/vm_stat"_s << QStringList()
-        << std::optional<QString>(u"Mach Virtual Memory Statistics: (page size of 4096 bytes)\n"
-                                  "Pages active: 2.\nPages wired down: 0.\nPages occupied by compressor: 0.\n"_s);
+        << std::optional<QString>(
+               u"Mach Virtual Memory Statistics: (page size of 4096 bytes)\n"
+               "Pages active: 2.\nPages wired down: 0.\nPages occupied by compressor: 0.\n"_s);
     QTest::newRow("vm_stat: no meminfo fails")
         << FixtureFiles() << QStringList() << u"/usr/bin/vm_stat"_s << QStringList() << none;
 
@@ -140,7 +145,8 @@ void TestLinuxTools::toolAnswers_data()
     QTest::newRow("top: load line then usage line")
         << FixtureFiles{{u"stat"_s, stat}, {u"loadavg"_s, "0.52 0.58 6.125 1/234 5678\n"}} << QStringList()
         << u"/usr/bin/top"_s << QStringList{u"-l"_s, u"1"_s, u"-n"_s, u"0"_s}
-        << std::optional<QString>(u"Load Avg: 0.52, 0.58, 6.12\nCPU usage: 0.00% user, 0.00% sys, 100.00% idle\n"_s);
+        << std::optional<QString>(
+               u"Load Avg: 0.52, 0.58, 6.12\nCPU usage: 0.00% user, 0.00% sys, 100.00% idle\n"_s);
     QTest::newRow("top: unreadable stat fails")
         << FixtureFiles{{u"stat"_s, "intr 1 2 3\n"}, {u"loadavg"_s, "0.52 0.58 0.59 1/234 5678\n"}}
         << QStringList() << u"/usr/bin/top"_s << QStringList{u"-l"_s, u"1"_s, u"-n"_s, u"0"_s} << none;
@@ -182,7 +188,8 @@ void TestLinuxTools::cpuUsageLine_data()
         << QByteArray("cpu 10 0 10 10\n") << QByteArray("cpu 5 0 10 10\n") << std::optional<QString>();
     QTest::newRow("not a cpu line fails")
         << QByteArray("cpu0 1 2 3 4\n") << QByteArray("cpu0 1 2 3 4\n") << std::optional<QString>();
-    QTest::newRow("garbage fails") << QByteArray("cpu x y z w\n") << QByteArray("") << std::optional<QString>();
+    QTest::newRow("garbage fails") << QByteArray("cpu x y z w\n") << QByteArray("")
+                                   << std::optional<QString>();
 }
 
 void TestLinuxTools::cpuUsageLine()
@@ -199,7 +206,8 @@ void TestLinuxTools::otherCommandsRunForReal()
     QCOMPARE(runner.runCommand(u"/bin/echo"_s, {u"hello"_s}), std::optional<QString>(u"hello\n"_s));
     QCOMPARE(runner.runCommand(u"/usr/bin/which"_s, {u"no-such-tool-here"_s}), std::nullopt);
     // A route query with other arguments is not the one answered in-process.
-    QCOMPARE(runner.runCommand(u"/usr/sbin/route"_s, {u"-n"_s}).has_value(), QFile::exists(u"/usr/sbin/route"_s));
+    QCOMPARE(runner.runCommand(u"/usr/sbin/route"_s, {u"-n"_s}).has_value(),
+             QFile::exists(u"/usr/sbin/route"_s));
 }
 
 void TestLinuxTools::thermalState_data()
@@ -207,7 +215,8 @@ void TestLinuxTools::thermalState_data()
     QTest::addColumn<FixtureFiles>("files");
     QTest::addColumn<ThermalState>("expected");
 
-    const auto zone = [](const QString &name, const QByteArray &temp, QList<QPair<QByteArray, QByteArray>> trips) {
+    const auto zone = [](const QString &name, const QByteArray &temp,
+                         QList<QPair<QByteArray, QByteArray>> trips) {
         FixtureFiles files{{name + u"/temp"_s, temp + '\n'}};
         for (int i = 0; i < trips.size(); ++i) {
             files.insert(name + u"/trip_point_%1_type"_s.arg(i), trips.at(i).first + '\n');
@@ -219,7 +228,8 @@ void TestLinuxTools::thermalState_data()
         {"passive", "70000"}, {"hot", "90000"}, {"critical", "100000"}, {"active", "40000"}};
 
     QTest::newRow("no zones") << FixtureFiles() << ThermalState::nominal;
-    QTest::newRow("below every trip but active") << zone(u"thermal_zone0"_s, "50000", trips) << ThermalState::nominal;
+    QTest::newRow("below every trip but active")
+        << zone(u"thermal_zone0"_s, "50000", trips) << ThermalState::nominal;
     QTest::newRow("passive reached") << zone(u"thermal_zone0"_s, "70000", trips) << ThermalState::fair;
     QTest::newRow("hot reached") << zone(u"thermal_zone0"_s, "95000", trips) << ThermalState::serious;
     QTest::newRow("critical reached") << zone(u"thermal_zone0"_s, "100000", trips) << ThermalState::critical;

@@ -47,8 +47,7 @@ public:
 private:
     struct Busy
     {
-        explicit Busy(FakeRunner &runner)
-            : m_runner(runner)
+        explicit Busy(FakeRunner &runner) : m_runner(runner)
         {
             const int now = ++m_runner.busy;
             m_runner.mostBusy = qMax(m_runner.mostBusy.load(), now);
@@ -216,7 +215,8 @@ void TestPlatformDiagnostics::iCloudGroup_data()
     const QStringList all{u"bird"_s, u"cloudd"_s, u"fileproviderd"_s};
     const Row pendingOk{u"Pending uploads"_s, u"ok"_s, u"No pending uploads detected in watchlist scan."_s};
     const Rows healthy{
-        {u"iCloud session detected"_s, u"ok"_s, u"Ubiquity identity token is available for this user session."_s},
+        {u"iCloud session detected"_s, u"ok"_s,
+         u"Ubiquity identity token is available for this user session."_s},
         {u"iCloud storage path accessible"_s, u"ok"_s, u"$ROOT"_s},
         {u"bird daemon"_s, u"ok"_s, u"Running"_s},
         {u"cloudd daemon"_s, u"ok"_s, u"Running"_s},
@@ -233,19 +233,22 @@ void TestPlatformDiagnostics::iCloudGroup_data()
     busy.notDownloaded = 4;
     QTest::newRow("busy scan on a machine without the cloud")
         << false << false << QStringList() << busy << QList<BlockerReason>() << false
-        << Rows{{u"Unresolved conflicts"_s, u"error"_s, u"1 conflict states detected."_s},
-                {u"Upload/download errors"_s, u"error"_s, u"2 iCloud metadata errors were observed during scan."_s},
-                {u"iCloud account session unavailable"_s, u"warning"_s,
-                 u"This device does not currently expose an iCloud ubiquity identity token. iCloud checks may be "
-                 "incomplete."_s},
-                {u"iCloud storage path unavailable"_s, u"warning"_s,
-                 u"The expected iCloud container path is not currently reachable."_s},
-                {u"bird daemon"_s, u"warning"_s, u"Not observed. iCloud upload activity may stall."_s},
-                {u"cloudd daemon"_s, u"warning"_s, u"Not observed. Cloud service health may be degraded."_s},
-                {u"fileproviderd"_s, u"warning"_s, u"Not observed. Some cloud file states may lag."_s},
-                {u"Pending uploads"_s, u"warning"_s, u"3 files are still pending upload."_s},
-                {u"Cloud-only files"_s, u"info"_s,
-                 u"4 files are cloud-only on this device. This affects local availability, not upload trust."_s}};
+        << Rows{
+               {u"Unresolved conflicts"_s, u"error"_s, u"1 conflict states detected."_s},
+               {u"Upload/download errors"_s, u"error"_s,
+                u"2 iCloud metadata errors were observed during scan."_s},
+               {u"iCloud account session unavailable"_s, u"warning"_s,
+                u"This device does not currently expose an iCloud ubiquity identity token. iCloud checks may "
+                u"be "
+                "incomplete."_s},
+               {u"iCloud storage path unavailable"_s, u"warning"_s,
+                u"The expected iCloud container path is not currently reachable."_s},
+               {u"bird daemon"_s, u"warning"_s, u"Not observed. iCloud upload activity may stall."_s},
+               {u"cloudd daemon"_s, u"warning"_s, u"Not observed. Cloud service health may be degraded."_s},
+               {u"fileproviderd"_s, u"warning"_s, u"Not observed. Some cloud file states may lag."_s},
+               {u"Pending uploads"_s, u"warning"_s, u"3 files are still pending upload."_s},
+               {u"Cloud-only files"_s, u"info"_s,
+                u"4 files are cloud-only on this device. This affects local availability, not upload trust."_s}};
 
     QTest::newRow("coverage gaps count blockers, not folders")
         << true << true << all << ScanMetrics{}
@@ -253,19 +256,22 @@ void TestPlatformDiagnostics::iCloudGroup_data()
                                 BlockerReason::unavailableFolder, BlockerReason::outsideICloud}
         << false
         << Rows{{u"Watchlist coverage gaps"_s, u"warning"_s,
-                 u"3 watchlist entries are outside iCloud or unavailable."_s}}
-               + healthy;
+                 u"3 watchlist entries are outside iCloud or unavailable."_s}} +
+               healthy;
 
     QTest::newRow("only one daemon running")
         << true << true << QStringList{u"cloudd"_s} << ScanMetrics{} << QList<BlockerReason>() << false
         << Rows{{u"bird daemon"_s, u"warning"_s, u"Not observed. iCloud upload activity may stall."_s},
                 {u"fileproviderd"_s, u"warning"_s, u"Not observed. Some cloud file states may lag."_s},
-                healthy.at(0), healthy.at(1), healthy.at(3), pendingOk};
+                healthy.at(0),
+                healthy.at(1),
+                healthy.at(3),
+                pendingOk};
 
-    QTest::newRow("empty watchlist")
-        << true << true << all << ScanMetrics{} << QList<BlockerReason>() << true
-        << Rows{{u"No watchlist configured"_s, u"warning"_s, u"Add critical folders to make trust scoring meaningful."_s}}
-               + healthy;
+    QTest::newRow("empty watchlist") << true << true << all << ScanMetrics{} << QList<BlockerReason>() << true
+                                     << Rows{{u"No watchlist configured"_s, u"warning"_s,
+                                              u"Add critical folders to make trust scoring meaningful."_s}} +
+                                            healthy;
 }
 
 void TestPlatformDiagnostics::iCloudGroup()
@@ -321,23 +327,30 @@ void TestPlatformDiagnostics::finderGroup_data()
         << 0 << QStringList{u"$HOME/a"_s} << QStringList()
         << Rows{{u"Finder process"_s, u"warning"_s,
                  u"Finder is not running; file-state indicators may be stale or unavailable."_s},
-                scope, reachable};
+                scope,
+                reachable};
     QTest::newRow("missing folders are counted")
         << 1 << QStringList{u"$HOME/gone"_s, u"$HOME/a"_s, u"$HOME/also-gone"_s, u""_s} << QStringList()
-        << Rows{{u"Missing watchlist paths"_s, u"warning"_s, u"3 watchlist paths are missing or moved."_s}, scope,
+        << Rows{{u"Missing watchlist paths"_s, u"warning"_s, u"3 watchlist paths are missing or moved."_s},
+                scope,
                 running};
     QTest::newRow("first blocker exists")
         << 1 << QStringList{u"$HOME/a"_s} << QStringList{u"$HOME/a/file.txt"_s, u"$HOME/gone"_s}
-        << Rows{{u"Top blocker path"_s, u"info"_s, u"Top blocker path exists locally: $HOME/a/file.txt"_s}, scope,
-                running, reachable};
+        << Rows{{u"Top blocker path"_s, u"info"_s, u"Top blocker path exists locally: $HOME/a/file.txt"_s},
+                scope,
+                running,
+                reachable};
     QTest::newRow("first blocker deleted after the scan")
         << 1 << QStringList{u"$HOME/a"_s} << QStringList{u"$HOME/a/deleted.txt"_s, u"$HOME/a/file.txt"_s}
         << Rows{{u"Top blocker path"_s, u"warning"_s,
                  u"Top blocker path is no longer available locally: $HOME/a/deleted.txt"_s},
-                scope, running, reachable};
+                scope,
+                running,
+                reachable};
     QTest::newRow("a link to a file counts, a dangling link does not")
         << 1 << QStringList{u"$HOME/link"_s, u"$HOME/dangling"_s} << QStringList()
-        << Rows{{u"Missing watchlist paths"_s, u"warning"_s, u"1 watchlist paths are missing or moved."_s}, scope,
+        << Rows{{u"Missing watchlist paths"_s, u"warning"_s, u"1 watchlist paths are missing or moved."_s},
+                scope,
                 running};
 }
 
@@ -362,7 +375,8 @@ void TestPlatformDiagnostics::finderGroup()
         folders.append(WatchFolder{QUuid::createUuid(), u"F"_s, expand(path)});
     SyncHealthReport report = freshReport();
     for (const QString &path : blockerPaths)
-        report.blockers.append(SyncBlocker{QUuid::createUuid(), expand(path), u"F"_s, BlockerReason::notUploaded, {}, {}});
+        report.blockers.append(
+            SyncBlocker{QUuid::createUuid(), expand(path), u"F"_s, BlockerReason::notUploaded, {}, {}});
     for (Row &row : expected)
         row[2] = expand(row[2]);
 
@@ -383,22 +397,24 @@ void TestPlatformDiagnostics::networkGroup_data()
     const QString route = u"/usr/sbin/route -n get default"_s;
     const QString reach = u"/usr/sbin/scutil -r "_s + host;
     const QString dns = u"/usr/bin/dscacheutil -q host -a name "_s + host;
-    const Row scope{u"Network scope"_s, u"info"_s,
-                    u"Current checks cover reachability-class signals; deep throughput diagnostics remain optional "
-                    "and desktop-first."_s};
+    const Row scope{
+        u"Network scope"_s, u"info"_s,
+        u"Current checks cover reachability-class signals; deep throughput diagnostics remain optional "
+        "and desktop-first."_s};
     const Row routeOk{u"Default route"_s, u"ok"_s, u"Default route present."_s};
     const Row reachOk{u"iCloud host reachability"_s, u"ok"_s, host + u" appears reachable."_s};
     const Row reachNot{u"iCloud host reachability"_s, u"warning"_s,
                        host + u" appears not reachable from current network state."_s};
-    const Row dnsOk{u"DNS resolution"_s, u"ok"_s, u"DNS resolution for "_s + host + u" returned addresses."_s};
+    const Row dnsOk{u"DNS resolution"_s, u"ok"_s,
+                    u"DNS resolution for "_s + host + u" returned addresses."_s};
     const Row dnsNone{u"DNS resolution"_s, u"warning"_s, u"DNS resolution returned no addresses."_s};
 
     QTest::newRow("no tool answers")
         << Answers() << Rows{{u"Default route"_s, u"warning"_s, u"Could not query default route."_s}, scope};
-    QTest::newRow("all well")
-        << Answers{{route, u"    gateway: 10.0.0.1\n"_s}, {reach, u"Reachable\n"_s},
-                   {dns, u"name: h\nip_address: 10.1.1.1\n"_s}}
-        << Rows{scope, routeOk, reachOk, dnsOk};
+    QTest::newRow("all well") << Answers{{route, u"    gateway: 10.0.0.1\n"_s},
+                                         {reach, u"Reachable\n"_s},
+                                         {dns, u"name: h\nip_address: 10.1.1.1\n"_s}}
+                              << Rows{scope, routeOk, reachOk, dnsOk};
     QTest::newRow("route without gateway word is still ok")
         << Answers{{route, u"interface: en0\n"_s}}
         << Rows{scope, {u"Default route"_s, u"ok"_s, u"Route output did not include gateway metadata."_s}};
@@ -412,7 +428,8 @@ void TestPlatformDiagnostics::networkGroup_data()
     QTest::newRow("lower-case reachable is not reachable")
         << Answers{{route, u"gateway"_s}, {reach, u"reachable\n"_s}} << Rows{reachNot, scope, routeOk};
     QTest::newRow("resolver without addresses names no host")
-        << Answers{{route, u"gateway"_s}, {dns, u"name: h\nipv6_addres: ::1\n"_s}} << Rows{dnsNone, scope, routeOk};
+        << Answers{{route, u"gateway"_s}, {dns, u"name: h\nipv6_addres: ::1\n"_s}}
+        << Rows{dnsNone, scope, routeOk};
     QTest::newRow("empty resolver answer")
         << Answers{{route, u"gateway"_s}, {dns, u""_s}} << Rows{dnsNone, scope, routeOk};
 }
@@ -438,7 +455,8 @@ void TestPlatformDiagnostics::storageGroup_data()
     const QString which = u"/usr/bin/which smartctl"_s;
     const Row smartMissing{u"SMART tooling"_s, u"warning"_s,
                            u"smartctl not detected. Install from Tools tab for deeper disk health checks."_s};
-    const Row smartFound{u"SMART tooling"_s, u"info"_s, u"smartctl detected; deeper disk SMART checks can be added."_s};
+    const Row smartFound{u"SMART tooling"_s, u"info"_s,
+                         u"smartctl detected; deeper disk SMART checks can be added."_s};
     const auto volume = [](qint64 free, qint64 total) {
         return std::optional<VolumeCapacity>(VolumeCapacity{free, total});
     };
@@ -459,21 +477,23 @@ void TestPlatformDiagnostics::storageGroup_data()
     QTest::newRow("exactly 10 GB is ok")
         << volume(10000000000, 250000000000) << Answers{{which, u"/usr/sbin/smartctl\n"_s}} << QStringList()
         << Rows{smartFound, {u"Disk capacity"_s, u"ok"_s, u"10.0 GB free of 250.0 GB."_s}};
-    QTest::newRow("unreadable volume") << std::optional<VolumeCapacity>() << Answers() << QStringList()
-                                       << Rows{couldNot, smartMissing};
+    QTest::newRow("unreadable volume")
+        << std::optional<VolumeCapacity>() << Answers() << QStringList() << Rows{couldNot, smartMissing};
     QTest::newRow("one capacity absent")
-        << std::optional<VolumeCapacity>(VolumeCapacity{qint64(5), std::nullopt}) << Answers() << QStringList()
-        << Rows{couldNot, smartMissing};
+        << std::optional<VolumeCapacity>(VolumeCapacity{qint64(5), std::nullopt}) << Answers()
+        << QStringList() << Rows{couldNot, smartMissing};
     QTest::newRow("swap answer loses its key, keeps its newline")
         << volume(50000000000, 100000000000)
         << Answers{{swap, u"vm.swapusage: total = 2048.00M  used = 0.00M  free = 2048.00M\n"_s}}
         << QStringList{u"smartctl"_s}
-        << Rows{{u"Swap usage"_s, u"info"_s, u"total = 2048.00M  used = 0.00M  free = 2048.00M\n"_s}, smartFound,
+        << Rows{{u"Swap usage"_s, u"info"_s, u"total = 2048.00M  used = 0.00M  free = 2048.00M\n"_s},
+                smartFound,
                 {u"Disk capacity"_s, u"ok"_s, u"50.0 GB free of 100.0 GB."_s}};
     QTest::newRow("every key occurrence goes")
         << volume(50000000000, 100000000000) << Answers{{swap, u"a vm.swapusage: b vm.swapusage: c"_s}}
         << QStringList()
-        << Rows{smartMissing, {u"Swap usage"_s, u"info"_s, u"a b c"_s},
+        << Rows{smartMissing,
+                {u"Swap usage"_s, u"info"_s, u"a b c"_s},
                 {u"Disk capacity"_s, u"ok"_s, u"50.0 GB free of 100.0 GB."_s}};
 }
 
@@ -506,14 +526,16 @@ void TestPlatformDiagnostics::powerGroup_data()
 
     QTest::newRow("desktop without battery")
         << QList<PowerSourceDescription>() << false << qint64(0)
-        << Rows{{u"Battery level"_s, u"info"_s, u"Unavailable on this device or power source."_s}, lowPowerOff};
-    QTest::newRow("14 percent is a warning")
-        << battery(14, false) << false << qint64(0)
-        << Rows{{u"Battery level"_s, u"warning"_s, u"14%"_s}, {u"Charging"_s, u"info"_s, u"Not charging"_s},
+        << Rows{{u"Battery level"_s, u"info"_s, u"Unavailable on this device or power source."_s},
                 lowPowerOff};
+    QTest::newRow("14 percent is a warning") << battery(14, false) << false << qint64(0)
+                                             << Rows{{u"Battery level"_s, u"warning"_s, u"14%"_s},
+                                                     {u"Charging"_s, u"info"_s, u"Not charging"_s},
+                                                     lowPowerOff};
     QTest::newRow("15 percent is ok")
         << battery(15, true) << false << qint64(0)
-        << Rows{{u"Battery level"_s, u"ok"_s, u"15%"_s}, {u"Charging"_s, u"ok"_s, u"Charging"_s}, lowPowerOff};
+        << Rows{
+               {u"Battery level"_s, u"ok"_s, u"15%"_s}, {u"Charging"_s, u"ok"_s, u"Charging"_s}, lowPowerOff};
     QTest::newRow("charging unknown makes no finding")
         << battery(120, std::nullopt) << false << qint64(0)
         << Rows{{u"Battery level"_s, u"ok"_s, u"120%"_s}, lowPowerOff};
@@ -522,7 +544,8 @@ void TestPlatformDiagnostics::powerGroup_data()
         << Rows{{u"Low Power Mode"_s, u"warning"_s, u"Enabled"_s},
                 {u"Upload power risk"_s, u"warning"_s,
                  u"Pending uploads exist; avoid battery-critical states before completion."_s},
-                {u"Battery level"_s, u"ok"_s, u"80%"_s}, {u"Charging"_s, u"ok"_s, u"Charging"_s}};
+                {u"Battery level"_s, u"ok"_s, u"80%"_s},
+                {u"Charging"_s, u"ok"_s, u"Charging"_s}};
 }
 
 void TestPlatformDiagnostics::powerGroup()
@@ -549,31 +572,42 @@ void TestPlatformDiagnostics::performanceGroup_data()
 
     const QString top = u"/usr/bin/top -l 1 -n 0"_s;
     const QString which = u"/usr/bin/which osx-cpu-temp"_s;
-    const Row probeMissing{u"Temperature probe"_s, u"warning"_s,
-                           u"Exact CPU temperature unavailable by default. Install osx-cpu-temp from Tools tab."_s};
-    const Row probeFound{u"Temperature probe"_s, u"info"_s, u"osx-cpu-temp detected for exact temperature readings."_s};
+    const Row probeMissing{
+        u"Temperature probe"_s, u"warning"_s,
+        u"Exact CPU temperature unavailable by default. Install osx-cpu-temp from Tools tab."_s};
+    const Row probeFound{u"Temperature probe"_s, u"info"_s,
+                         u"osx-cpu-temp detected for exact temperature readings."_s};
     const Row nominal{u"Thermal state"_s, u"ok"_s, u"Nominal"_s};
-    const auto loads = [](double a, double b, double c) { return std::optional<LoadAverages>(LoadAverages{a, b, c}); };
+    const auto loads = [](double a, double b, double c) {
+        return std::optional<LoadAverages>(LoadAverages{a, b, c});
+    };
 
     QTest::newRow("load of exactly 6.0 is ok")
         << loads(6.0, 5.5, 1.005) << Answers() << ThermalState::nominal
-        << Rows{probeMissing, {u"CPU load average"_s, u"ok"_s, u"1m 6.00 \u00B7 5m 5.50 \u00B7 15m 1.00"_s}, nominal};
+        << Rows{probeMissing,
+                {u"CPU load average"_s, u"ok"_s, u"1m 6.00 \u00B7 5m 5.50 \u00B7 15m 1.00"_s},
+                nominal};
     QTest::newRow("load of 6.01 is a warning")
         << loads(6.01, 0.125, 12.345) << Answers{{which, u"/usr/local/bin/osx-cpu-temp\n"_s}}
         << ThermalState::fair
-        << Rows{{u"CPU load average"_s, u"warning"_s, u"1m 6.01 \u00B7 5m 0.12 \u00B7 15m 12.35"_s}, probeFound,
+        << Rows{{u"CPU load average"_s, u"warning"_s, u"1m 6.01 \u00B7 5m 0.12 \u00B7 15m 12.35"_s},
+                probeFound,
                 {u"Thermal state"_s, u"ok"_s, u"Fair"_s}};
     QTest::newRow("no load averages, usage line kept as printed")
         << std::optional<LoadAverages>()
-        << Answers{{top, u"Processes: 1\n\nLoad Avg: 1, 2, 3\n  CPU usage: 3.5% user, 4.25% sys, 92.25% idle \n"
-                         "CPU usage: second\n"_s}}
+        << Answers{{top,
+                    u"Processes: 1\n\nLoad Avg: 1, 2, 3\n  CPU usage: 3.5% user, 4.25% sys, 92.25% idle \n"
+                    "CPU usage: second\n"_s}}
         << ThermalState::serious
-        << Rows{probeMissing, {u"Thermal state"_s, u"warning"_s, u"Serious"_s},
+        << Rows{probeMissing,
+                {u"Thermal state"_s, u"warning"_s, u"Serious"_s},
                 {u"CPU usage sample"_s, u"info"_s, u"  CPU usage: 3.5% user, 4.25% sys, 92.25% idle "_s}};
     QTest::newRow("top without a usage line")
         << std::optional<LoadAverages>() << Answers{{top, u"cpu usage: 1%\nCPU usage 2%\n"_s}}
-        << ThermalState::critical
-        << Rows{probeMissing, {u"Thermal state"_s, u"warning"_s, u"Critical"_s}};
+        << ThermalState::critical << Rows{probeMissing, {u"Thermal state"_s, u"warning"_s, u"Critical"_s}};
+    QTest::newRow("two megabytes of one line")
+        << std::optional<LoadAverages>() << Answers{{top, QString(2 * 1024 * 1024, u'\x01')}}
+        << ThermalState::nominal << Rows{probeMissing, nominal};
 }
 
 void TestPlatformDiagnostics::performanceGroup()
@@ -596,9 +630,10 @@ void TestPlatformDiagnostics::systemGroup_data()
     QTest::addColumn<qint64>("pending");
     QTest::addColumn<Rows>("expected");
 
-    const Row scope{u"Diagnostic scope"_s, u"info"_s,
-                    u"Checks are based on observable local signals and selected probes; this is not a complete "
-                    "kernel-level trace of every subsystem."_s};
+    const Row scope{
+        u"Diagnostic scope"_s, u"info"_s,
+        u"Checks are based on observable local signals and selected probes; this is not a complete "
+        "kernel-level trace of every subsystem."_s};
     const Row fresh{u"Scan freshness"_s, u"ok"_s, u"Latest scan is recent (within 5 minutes)."_s};
     const Row stale{u"Scan freshness"_s, u"warning"_s,
                     u"Latest scan is older than 5 minutes. Run a fresh scan before high-stakes decisions."_s};
@@ -608,7 +643,8 @@ void TestPlatformDiagnostics::systemGroup_data()
 
     QTest::newRow("300 seconds is recent") << qint64(300000) << qint64(0) << Rows{scope, fresh, noRisk};
     QTest::newRow("301 seconds is stale") << qint64(301000) << qint64(0) << Rows{stale, scope, noRisk};
-    QTest::newRow("a report from the future is recent") << qint64(-60000) << qint64(0) << Rows{scope, fresh, noRisk};
+    QTest::newRow("a report from the future is recent")
+        << qint64(-60000) << qint64(0) << Rows{scope, fresh, noRisk};
     QTest::newRow("pending uploads") << qint64(0) << qint64(1) << Rows{risk, scope, fresh};
 }
 
@@ -677,8 +713,9 @@ void TestPlatformDiagnostics::collectsRunOneAtATime()
     QFuture<QList<DiagnosticFinding>> second = service.collect(freshReport(), {});
     QTRY_VERIFY_WITH_TIMEOUT(first.isFinished() && second.isFinished(), 20000);
     QCOMPARE(m_runner->mostBusy.load(), 1);
-    QVERIFY(rows(second.result(), DiagnosticDomain::iCloud).contains(
-        Row{u"No watchlist configured"_s, u"warning"_s, u"Add critical folders to make trust scoring meaningful."_s}));
+    QVERIFY(rows(second.result(), DiagnosticDomain::iCloud)
+                .contains(Row{u"No watchlist configured"_s, u"warning"_s,
+                              u"Add critical folders to make trust scoring meaningful."_s}));
 }
 
 void TestPlatformDiagnostics::destroyedWhileAskingTheGuiThread()

@@ -34,7 +34,8 @@ void TestPowerSource::batteryStatus_data()
     const std::optional<bool> noCharging;
 
     QTest::newRow("half charged, discharging")
-        << QList<Supply>{battery(u"BAT0"_s, {u"energy_now=50"_s, u"energy_full=100"_s, u"status=Discharging"_s})}
+        << QList<Supply>{battery(u"BAT0"_s,
+                                 {u"energy_now=50"_s, u"energy_full=100"_s, u"status=Discharging"_s})}
         << std::optional<int>(50) << std::optional<bool>(false);
     QTest::newRow("one third rounds down")
         << QList<Supply>{battery(u"BAT0"_s, {u"charge_now=1"_s, u"charge_full=3"_s, u"status=Charging"_s})}
@@ -42,9 +43,10 @@ void TestPowerSource::batteryStatus_data()
     QTest::newRow("12.5 rounds half away from zero")
         << QList<Supply>{battery(u"BAT0"_s, {u"energy_now=1"_s, u"energy_full=8"_s, u"status=Full"_s})}
         << std::optional<int>(13) << std::optional<bool>(false);
-    QTest::newRow("49.5 gives 50")
-        << QList<Supply>{battery(u"BAT0"_s, {u"energy_now=99"_s, u"energy_full=200"_s, u"status=Not charging"_s})}
-        << std::optional<int>(50) << std::optional<bool>(false);
+    QTest::newRow("49.5 gives 50") << QList<Supply>{battery(u"BAT0"_s,
+                                                            {u"energy_now=99"_s, u"energy_full=200"_s,
+                                                             u"status=Not charging"_s})}
+                                   << std::optional<int>(50) << std::optional<bool>(false);
     QTest::newRow("more than full is not clamped")
         << QList<Supply>{battery(u"BAT0"_s, {u"energy_now=120"_s, u"energy_full=100"_s})}
         << std::optional<int>(120) << noCharging;
@@ -52,11 +54,12 @@ void TestPowerSource::batteryStatus_data()
         << QList<Supply>{battery(u"BAT0"_s, {u"energy_now=10"_s, u"status=Discharging"_s}),
                          battery(u"BAT1"_s, {u"charge_now=80"_s, u"charge_full=100"_s, u"status=Charging"_s})}
         << std::optional<int>(80) << std::optional<bool>(true);
-    QTest::newRow("maximum 0 only") << QList<Supply>{battery(u"BAT0"_s, {u"energy_now=5"_s, u"energy_full=0"_s})}
+    QTest::newRow("maximum 0 only") << QList<Supply>{battery(u"BAT0"_s,
+                                                             {u"energy_now=5"_s, u"energy_full=0"_s})}
                                     << noPercent << noCharging;
     QTest::newRow("no status gives charging absent")
-        << QList<Supply>{battery(u"BAT0"_s, {u"energy_now=30"_s, u"energy_full=60"_s})} << std::optional<int>(50)
-        << noCharging;
+        << QList<Supply>{battery(u"BAT0"_s, {u"energy_now=30"_s, u"energy_full=60"_s})}
+        << std::optional<int>(50) << noCharging;
     QTest::newRow("unknown status gives charging absent")
         << QList<Supply>{battery(u"BAT0"_s, {u"energy_now=30"_s, u"energy_full=60"_s, u"status=Unknown"_s})}
         << std::optional<int>(50) << noCharging;

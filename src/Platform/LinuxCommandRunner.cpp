@@ -121,8 +121,7 @@ QStringList resolveHostAddresses(const QString &host)
 }
 
 LinuxCommandRunner::LinuxCommandRunner(LinuxToolSources sources, std::chrono::milliseconds timeLimit)
-    : m_sources(std::move(sources))
-    , m_processes(timeLimit)
+    : m_sources(std::move(sources)), m_processes(timeLimit)
 {
     if (m_sources.pageSize <= 0)
         m_sources.pageSize = sysconf(_SC_PAGESIZE);
@@ -134,8 +133,8 @@ std::optional<QString> LinuxCommandRunner::runCommand(const QString &path, const
         return defaultRoute();
     if (path == "/usr/sbin/scutil"_L1 && args.size() == 2 && args.at(0) == "-r"_L1)
         return reachability(args.at(1));
-    if (path == "/usr/bin/dscacheutil"_L1 && args.size() == 5
-        && args.mid(0, 4) == QStringList{u"-q"_s, u"host"_s, u"-a"_s, u"name"_s})
+    if (path == "/usr/bin/dscacheutil"_L1 && args.size() == 5 &&
+        args.mid(0, 4) == QStringList{u"-q"_s, u"host"_s, u"-a"_s, u"name"_s})
         return hostAddresses(args.at(4));
     if (path == "/usr/sbin/sysctl"_L1 && args == QStringList{u"vm.swapusage"_s})
         return swapUsage();
@@ -187,8 +186,8 @@ std::optional<QString> LinuxCommandRunner::defaultRoute() const
     uchar octets[4];
     std::memcpy(octets, &gateway, sizeof octets);
     const QString address = u"%1.%2.%3.%4"_s.arg(octets[0]).arg(octets[1]).arg(octets[2]).arg(octets[3]);
-    return u"   route to: default\ndestination: default\n    gateway: "_s + address
-        + u"\n  interface: "_s + interface + u'\n';
+    return u"   route to: default\ndestination: default\n    gateway: "_s + address + u"\n  interface: "_s +
+           interface + u'\n';
 }
 
 QString LinuxCommandRunner::reachability(const QString &host) const
@@ -219,16 +218,16 @@ std::optional<QString> LinuxCommandRunner::swapUsage() const
     const quint64 total = values.value("SwapTotal");
     const quint64 free = qMin(values.value("SwapFree"), total);
     const auto mebibytes = [](quint64 kib) -> QString { return twoDecimals(double(kib) / 1024.0) + u'M'; };
-    return u"vm.swapusage: total = "_s + mebibytes(total) + u"  used = "_s + mebibytes(total - free)
-        + u"  free = "_s + mebibytes(free) + u'\n';
+    return u"vm.swapusage: total = "_s + mebibytes(total) + u"  used = "_s + mebibytes(total - free) +
+           u"  free = "_s + mebibytes(free) + u'\n';
 }
 
 std::optional<QString> LinuxCommandRunner::cpuUsageLine(const QByteArray &before, const QByteArray &after)
 {
     const auto first = parseCpuTimes(before);
     const auto second = parseCpuTimes(after);
-    if (!first || !second || second->total < first->total || second->user < first->user
-        || second->system < first->system || second->idle < first->idle)
+    if (!first || !second || second->total < first->total || second->user < first->user ||
+        second->system < first->system || second->idle < first->idle)
         return std::nullopt;
     const quint64 elapsed = second->total - first->total;
     double user = 0, system = 0, idle = 100;
@@ -237,8 +236,8 @@ std::optional<QString> LinuxCommandRunner::cpuUsageLine(const QByteArray &before
         system = double(second->system - first->system) * 100.0 / double(elapsed);
         idle = double(second->idle - first->idle) * 100.0 / double(elapsed);
     }
-    return u"CPU usage: "_s + twoDecimals(user) + u"% user, "_s + twoDecimals(system) + u"% sys, "_s
-        + twoDecimals(idle) + u"% idle"_s;
+    return u"CPU usage: "_s + twoDecimals(user) + u"% user, "_s + twoDecimals(system) + u"% sys, "_s +
+           twoDecimals(idle) + u"% idle"_s;
 }
 
 std::optional<QString> LinuxCommandRunner::topSample() const
@@ -281,10 +280,10 @@ std::optional<QString> LinuxCommandRunner::virtualMemoryStatistics() const
     if (!active || !wired || !compressed)
         return std::nullopt;
     const quint64 pageSize = quint64(m_sources.pageSize);
-    return u"Mach Virtual Memory Statistics: (page size of "_s + QString::number(pageSize) + u" bytes)\n"_s
-        + u"Pages active: "_s + QString::number(*active / pageSize) + u".\n"_s
-        + u"Pages wired down: "_s + QString::number(*wired / pageSize) + u".\n"_s
-        + u"Pages occupied by compressor: "_s + QString::number(*compressed / pageSize) + u".\n"_s;
+    return u"Mach Virtual Memory Statistics: (page size of "_s + QString::number(pageSize) + u" bytes)\n"_s +
+           u"Pages active: "_s + QString::number(*active / pageSize) + u".\n"_s + u"Pages wired down: "_s +
+           QString::number(*wired / pageSize) + u".\n"_s + u"Pages occupied by compressor: "_s +
+           QString::number(*compressed / pageSize) + u".\n"_s;
 }
 
 std::shared_ptr<CommandRunner> systemCommandRunner()

@@ -44,9 +44,8 @@ std::optional<qint64> bytes(unsigned long long blocks, unsigned long long blockS
 } // namespace
 
 LinuxMachineInfo::LinuxMachineInfo(QString thermalRoot, QString platformProfilePath, QString procRoot)
-    : m_thermalRoot(std::move(thermalRoot))
-    , m_platformProfilePath(std::move(platformProfilePath))
-    , m_procRoot(std::move(procRoot))
+    : m_thermalRoot(std::move(thermalRoot)), m_platformProfilePath(std::move(platformProfilePath)),
+      m_procRoot(std::move(procRoot))
 {
 }
 
@@ -121,7 +120,9 @@ std::optional<LoadAverages> LinuxMachineInfo::loadAverages() const
 
 std::optional<VolumeCapacity> LinuxMachineInfo::volumeCapacity(const QString &path) const
 {
-    struct statvfs info{};
+    struct statvfs info
+    {
+    };
     if (statvfs(QFile::encodeName(path).constData(), &info) != 0)
         return std::nullopt;
     return VolumeCapacity{bytes(info.f_bavail, info.f_frsize), bytes(info.f_blocks, info.f_frsize)};

@@ -7,9 +7,10 @@
 class LinuxMachineInfo final : public MachineInfo
 {
 public:
-    explicit LinuxMachineInfo(QString thermalRoot = QStringLiteral("/sys/class/thermal"),
-                              QString platformProfilePath = QStringLiteral("/sys/firmware/acpi/platform_profile"),
-                              QString procRoot = QStringLiteral("/proc"));
+    explicit LinuxMachineInfo(
+        QString thermalRoot = QStringLiteral("/sys/class/thermal"),
+        QString platformProfilePath = QStringLiteral("/sys/firmware/acpi/platform_profile"),
+        QString procRoot = QStringLiteral("/proc"));
 
     ThermalState thermalState() const override;
     bool isLowPowerModeEnabled() const override;

@@ -29,10 +29,7 @@ std::optional<qint64> integerAttribute(const QString &folder, const QString &nam
 
 } // namespace
 
-LinuxPowerSource::LinuxPowerSource(QString root)
-    : m_root(std::move(root))
-{
-}
+LinuxPowerSource::LinuxPowerSource(QString root) : m_root(std::move(root)) {}
 
 QList<PowerSourceDescription> LinuxPowerSource::powerSources() const
 {

@@ -4,10 +4,7 @@
 
 using namespace Qt::StringLiterals;
 
-LinuxRunningApplications::LinuxRunningApplications(QDBusConnection bus)
-    : m_bus(std::move(bus))
-{
-}
+LinuxRunningApplications::LinuxRunningApplications(QDBusConnection bus) : m_bus(std::move(bus)) {}
 
 int LinuxRunningApplications::runningCount(const QString &bundleIdentifier) const
 {

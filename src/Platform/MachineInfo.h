@@ -5,7 +5,13 @@
 #include <memory>
 #include <optional>
 
-enum class ThermalState { nominal, fair, serious, critical };
+enum class ThermalState
+{
+    nominal,
+    fair,
+    serious,
+    critical
+};
 
 // "Nominal", "Fair", "Serious", "Critical"; "Unknown" for any other value.
 QString thermalStateText(ThermalState state);

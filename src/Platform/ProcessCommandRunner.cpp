@@ -1,14 +1,13 @@
 #include "Platform/ProcessCommandRunner.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QProcess>
 #include <QStringDecoder>
 
 ProcessCommandRunner::ProcessCommandRunner(std::chrono::milliseconds timeLimit, QString pgrepPath,
                                            qsizetype outputLimit)
-    : m_timeLimit(timeLimit)
-    , m_pgrepPath(std::move(pgrepPath))
-    , m_outputLimit(outputLimit)
+    : m_timeLimit(timeLimit), m_pgrepPath(std::move(pgrepPath)), m_outputLimit(outputLimit)
 {
 }
 
@@ -17,8 +16,7 @@ namespace {
 // Waits for the child to end, draining its output so a full pipe never blocks it.
 // False when the deadline passed or the output grew past the limit; the child is
 // then killed and reaped.
-bool drainUntilFinished(QProcess &process, QDeadlineTimer deadline, qsizetype outputLimit,
-                        QByteArray *output)
+bool drainUntilFinished(QProcess &process, QDeadlineTimer deadline, qsizetype outputLimit, QByteArray *output)
 {
     while (process.state() != QProcess::NotRunning) {
         if (deadline.hasExpired())
@@ -47,6 +45,13 @@ bool drainUntilFinished(QProcess &process, QDeadlineTimer deadline, qsizetype ou
     return true;
 }
 
+// QProcess looks a bare name up in PATH; the file meant is the one at the path, so a
+// relative path stays relative to the working folder.
+QString executableAt(const QString &path)
+{
+    return path.isEmpty() || QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path);
+}
+
 bool endedWithSuccess(const QProcess &process)
 {
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
@@ -59,7 +64,7 @@ std::optional<QString> ProcessCommandRunner::runCommand(const QString &path, con
     const QDeadlineTimer deadline(m_timeLimit);
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setProgram(path);
+    process.setProgram(executableAt(path));
     process.setArguments(args);
     process.start(QIODevice::ReadWrite);
     if (!process.waitForStarted(int(qMax<qint64>(1, deadline.remainingTime()))))
@@ -84,7 +89,7 @@ bool ProcessCommandRunner::isProcessRunning(const QString &name)
     QProcess process;
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
-    process.setProgram(m_pgrepPath);
+    process.setProgram(executableAt(m_pgrepPath));
     process.setArguments({QStringLiteral("-x"), name});
     process.start(QIODevice::WriteOnly);
     if (!process.waitForStarted(int(qMax<qint64>(1, deadline.remainingTime()))))

@@ -26,14 +26,9 @@ PlatformDiagnosticsService::PlatformDiagnosticsService(std::shared_ptr<CommandRu
                                                        std::shared_ptr<MachineInfo> machine,
                                                        std::shared_ptr<RunningApplications> applications,
                                                        QString homePath, QString probeHost, Clock clock)
-    : m_runner(std::move(runner))
-    , m_powerSource(std::move(powerSource))
-    , m_machine(std::move(machine))
-    , m_applications(std::move(applications))
-    , m_homePath(std::move(homePath))
-    , m_probeHost(std::move(probeHost))
-    , m_clock(std::move(clock))
-    , m_mainContext(std::make_unique<QObject>())
+    : m_runner(std::move(runner)), m_powerSource(std::move(powerSource)), m_machine(std::move(machine)),
+      m_applications(std::move(applications)), m_homePath(std::move(homePath)),
+      m_probeHost(std::move(probeHost)), m_clock(std::move(clock)), m_mainContext(std::make_unique<QObject>())
 {
     m_executor.setMaxThreadCount(1);
 }
@@ -52,9 +47,10 @@ PlatformDiagnosticsService::~PlatformDiagnosticsService()
 QFuture<QList<DiagnosticFinding>> PlatformDiagnosticsService::collect(SyncHealthReport report,
                                                                       QList<WatchFolder> watchFolders)
 {
-    return QtConcurrent::run(&m_executor, [this, report = std::move(report), watchFolders = std::move(watchFolders)] {
-        return collectNow(report, watchFolders);
-    });
+    return QtConcurrent::run(&m_executor,
+                             [this, report = std::move(report), watchFolders = std::move(watchFolders)] {
+                                 return collectNow(report, watchFolders);
+                             });
 }
 
 QList<DiagnosticFinding> PlatformDiagnosticsService::collectNow(const SyncHealthReport &report,
@@ -122,30 +118,33 @@ QList<DiagnosticFinding> PlatformDiagnosticsService::iCloudFindings(const SyncHe
 
     const ScanMetrics &metrics = report.metrics;
     if (metrics.pendingUploads >= 1)
-        findings.append(make(S::warning, u"Pending uploads"_s,
-                             QString::number(metrics.pendingUploads) + u" files are still pending upload."_s));
+        findings.append(
+            make(S::warning, u"Pending uploads"_s,
+                 QString::number(metrics.pendingUploads) + u" files are still pending upload."_s));
     else
-        findings.append(make(S::ok, u"Pending uploads"_s, u"No pending uploads detected in watchlist scan."_s));
+        findings.append(
+            make(S::ok, u"Pending uploads"_s, u"No pending uploads detected in watchlist scan."_s));
 
     if (metrics.unresolvedConflicts >= 1)
         findings.append(make(S::error, u"Unresolved conflicts"_s,
                              QString::number(metrics.unresolvedConflicts) + u" conflict states detected."_s));
     if (metrics.errors >= 1)
-        findings.append(make(S::error, u"Upload/download errors"_s,
-                             QString::number(metrics.errors)
-                                 + u" iCloud metadata errors were observed during scan."_s));
+        findings.append(
+            make(S::error, u"Upload/download errors"_s,
+                 QString::number(metrics.errors) + u" iCloud metadata errors were observed during scan."_s));
 
     const auto gaps = std::count_if(report.blockers.cbegin(), report.blockers.cend(),
                                     [](const SyncBlocker &blocker) { return isCoverageGap(blocker.reason); });
     if (gaps > 0)
-        findings.append(make(S::warning, u"Watchlist coverage gaps"_s,
-                             QString::number(gaps) + u" watchlist entries are outside iCloud or unavailable."_s));
+        findings.append(
+            make(S::warning, u"Watchlist coverage gaps"_s,
+                 QString::number(gaps) + u" watchlist entries are outside iCloud or unavailable."_s));
 
     if (metrics.notDownloaded >= 1)
         findings.append(make(S::info, u"Cloud-only files"_s,
-                             QString::number(metrics.notDownloaded)
-                                 + u" files are cloud-only on this device. This affects local availability, "
-                                   "not upload trust."_s));
+                             QString::number(metrics.notDownloaded) +
+                                 u" files are cloud-only on this device. This affects local availability, "
+                                 "not upload trust."_s));
 
     if (watchFolders.isEmpty())
         findings.append(make(S::warning, u"No watchlist configured"_s,
@@ -203,15 +202,17 @@ QList<DiagnosticFinding> PlatformDiagnosticsService::finderFindings(const SyncHe
     if (!report.blockers.isEmpty()) {
         const QString &path = report.blockers.first().filePath;
         if (itemExists(path))
-            findings.append(make(S::info, u"Top blocker path"_s, u"Top blocker path exists locally: "_s + path));
+            findings.append(
+                make(S::info, u"Top blocker path"_s, u"Top blocker path exists locally: "_s + path));
         else
             findings.append(make(S::warning, u"Top blocker path"_s,
                                  u"Top blocker path is no longer available locally: "_s + path));
     }
 
-    findings.append(make(S::info, u"Finder/Files diagnostic scope"_s,
-                         u"Current checks validate path reachability and blocker visibility. Internal Finder or "
-                         "file-provider logs are not parsed yet."_s));
+    findings.append(
+        make(S::info, u"Finder/Files diagnostic scope"_s,
+             u"Current checks validate path reachability and blocker visibility. Internal Finder or "
+             "file-provider logs are not parsed yet."_s));
     return findings;
 }
 
@@ -234,7 +235,8 @@ QList<DiagnosticFinding> PlatformDiagnosticsService::networkFindings()
     if (const auto reach = m_runner->runCommand(u"/usr/sbin/scutil"_s, {u"-r"_s, m_probeHost})) {
         const bool reachable = !reach->contains(u"Not Reachable"_s) && reach->contains(u"Reachable"_s);
         if (reachable)
-            findings.append(make(S::ok, u"iCloud host reachability"_s, m_probeHost + u" appears reachable."_s));
+            findings.append(
+                make(S::ok, u"iCloud host reachability"_s, m_probeHost + u" appears reachable."_s));
         else
             findings.append(make(S::warning, u"iCloud host reachability"_s,
                                  m_probeHost + u" appears not reachable from current network state."_s));
@@ -246,12 +248,14 @@ QList<DiagnosticFinding> PlatformDiagnosticsService::networkFindings()
             findings.append(make(S::ok, u"DNS resolution"_s,
                                  u"DNS resolution for "_s + m_probeHost + u" returned addresses."_s));
         else
-            findings.append(make(S::warning, u"DNS resolution"_s, u"DNS resolution returned no addresses."_s));
+            findings.append(
+                make(S::warning, u"DNS resolution"_s, u"DNS resolution returned no addresses."_s));
     }
 
-    findings.append(make(S::info, u"Network scope"_s,
-                         u"Current checks cover reachability-class signals; deep throughput diagnostics remain "
-                         "optional and desktop-first."_s));
+    findings.append(
+        make(S::info, u"Network scope"_s,
+             u"Current checks cover reachability-class signals; deep throughput diagnostics remain "
+             "optional and desktop-first."_s));
     return findings;
 }
 
@@ -277,13 +281,15 @@ QList<DiagnosticFinding> PlatformDiagnosticsService::storageFindings()
     if (auto swap = m_runner->runCommand(u"/usr/sbin/sysctl"_s, {u"vm.swapusage"_s}))
         findings.append(make(S::info, u"Swap usage"_s, swap->remove(u"vm.swapusage: "_s)));
 
-    const bool smartctl = m_runner->isProcessRunning(u"smartctl"_s)
-        || m_runner->runCommand(u"/usr/bin/which"_s, {u"smartctl"_s}).has_value();
+    const bool smartctl = m_runner->isProcessRunning(u"smartctl"_s) ||
+                          m_runner->runCommand(u"/usr/bin/which"_s, {u"smartctl"_s}).has_value();
     if (smartctl)
-        findings.append(make(S::info, u"SMART tooling"_s, u"smartctl detected; deeper disk SMART checks can be added."_s));
+        findings.append(make(S::info, u"SMART tooling"_s,
+                             u"smartctl detected; deeper disk SMART checks can be added."_s));
     else
-        findings.append(make(S::warning, u"SMART tooling"_s,
-                             u"smartctl not detected. Install from Tools tab for deeper disk health checks."_s));
+        findings.append(
+            make(S::warning, u"SMART tooling"_s,
+                 u"smartctl not detected. Install from Tools tab for deeper disk health checks."_s));
     return findings;
 }
 
@@ -331,9 +337,9 @@ QList<DiagnosticFinding> PlatformDiagnosticsService::performanceFindings()
     if (const auto loads = m_machine->loadAverages()) {
         const QString separator = u" \u00B7 "_s;
         findings.append(make(loads->oneMinute > 6.0 ? S::warning : S::ok, u"CPU load average"_s,
-                             u"1m "_s + fixedPoint(loads->oneMinute, 2) + separator + u"5m "_s
-                                 + fixedPoint(loads->fiveMinutes, 2) + separator + u"15m "_s
-                                 + fixedPoint(loads->fifteenMinutes, 2)));
+                             u"1m "_s + fixedPoint(loads->oneMinute, 2) + separator + u"5m "_s +
+                                 fixedPoint(loads->fiveMinutes, 2) + separator + u"15m "_s +
+                                 fixedPoint(loads->fifteenMinutes, 2)));
     }
 
     if (const auto top = m_runner->runCommand(u"/usr/bin/top"_s, {u"-l"_s, u"1"_s, u"-n"_s, u"0"_s})) {
@@ -345,10 +351,12 @@ QList<DiagnosticFinding> PlatformDiagnosticsService::performanceFindings()
     }
 
     if (m_runner->runCommand(u"/usr/bin/which"_s, {u"osx-cpu-temp"_s}))
-        findings.append(make(S::info, u"Temperature probe"_s, u"osx-cpu-temp detected for exact temperature readings."_s));
+        findings.append(make(S::info, u"Temperature probe"_s,
+                             u"osx-cpu-temp detected for exact temperature readings."_s));
     else
-        findings.append(make(S::warning, u"Temperature probe"_s,
-                             u"Exact CPU temperature unavailable by default. Install osx-cpu-temp from Tools tab."_s));
+        findings.append(
+            make(S::warning, u"Temperature probe"_s,
+                 u"Exact CPU temperature unavailable by default. Install osx-cpu-temp from Tools tab."_s));
 
     const ThermalState thermal = m_machine->thermalState();
     const bool hot = thermal == ThermalState::serious || thermal == ThermalState::critical;
@@ -366,13 +374,15 @@ QList<DiagnosticFinding> PlatformDiagnosticsService::systemFindings(const SyncHe
 
     const qint64 ageMs = m_clock().toMSecsSinceEpoch() - report.generatedAt.toMSecsSinceEpoch();
     if (ageMs > scanFreshnessLimitMs)
-        findings.append(make(S::warning, u"Scan freshness"_s,
-                             u"Latest scan is older than 5 minutes. Run a fresh scan before high-stakes decisions."_s));
+        findings.append(
+            make(S::warning, u"Scan freshness"_s,
+                 u"Latest scan is older than 5 minutes. Run a fresh scan before high-stakes decisions."_s));
     else
         findings.append(make(S::ok, u"Scan freshness"_s, u"Latest scan is recent (within 5 minutes)."_s));
 
     if (report.metrics.pendingUploads < 1)
-        findings.append(make(S::ok, u"Sleep/shutdown risk"_s, u"No pending uploads detected in current scan."_s));
+        findings.append(
+            make(S::ok, u"Sleep/shutdown risk"_s, u"No pending uploads detected in current scan."_s));
     else
         findings.append(make(S::warning, u"Sleep/shutdown risk"_s,
                              u"Pending uploads exist. Avoid sleep/shutdown until trust returns safe."_s));

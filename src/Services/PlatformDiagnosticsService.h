@@ -28,21 +28,24 @@ class PlatformDiagnosticsService final
     Q_DISABLE_COPY_MOVE(PlatformDiagnosticsService)
 
 public:
-    explicit PlatformDiagnosticsService(std::shared_ptr<CommandRunner> runner = systemCommandRunner(),
-                                        std::shared_ptr<PowerSource> powerSource = systemPowerSource(),
-                                        std::shared_ptr<MachineInfo> machine = systemMachineInfo(),
-                                        std::shared_ptr<RunningApplications> applications = systemRunningApplications(),
-                                        QString homePath = QDir::homePath(), QString probeHost = cloudProbeHost(),
-                                        Clock clock = systemNow);
+    explicit PlatformDiagnosticsService(
+        std::shared_ptr<CommandRunner> runner = systemCommandRunner(),
+        std::shared_ptr<PowerSource> powerSource = systemPowerSource(),
+        std::shared_ptr<MachineInfo> machine = systemMachineInfo(),
+        std::shared_ptr<RunningApplications> applications = systemRunningApplications(),
+        QString homePath = QDir::homePath(), QString probeHost = cloudProbeHost(), Clock clock = systemNow);
     ~PlatformDiagnosticsService();
 
     // Never fails; the findings come sorted in the one findings order.
     QFuture<QList<DiagnosticFinding>> collect(SyncHealthReport report, QList<WatchFolder> watchFolders);
 
 private:
-    QList<DiagnosticFinding> collectNow(const SyncHealthReport &report, const QList<WatchFolder> &watchFolders);
-    QList<DiagnosticFinding> iCloudFindings(const SyncHealthReport &report, const QList<WatchFolder> &watchFolders);
-    QList<DiagnosticFinding> finderFindings(const SyncHealthReport &report, const QList<WatchFolder> &watchFolders);
+    QList<DiagnosticFinding> collectNow(const SyncHealthReport &report,
+                                        const QList<WatchFolder> &watchFolders);
+    QList<DiagnosticFinding> iCloudFindings(const SyncHealthReport &report,
+                                            const QList<WatchFolder> &watchFolders);
+    QList<DiagnosticFinding> finderFindings(const SyncHealthReport &report,
+                                            const QList<WatchFolder> &watchFolders);
     QList<DiagnosticFinding> networkFindings();
     QList<DiagnosticFinding> storageFindings();
     QList<DiagnosticFinding> powerFindings(const SyncHealthReport &report);
