@@ -58,8 +58,8 @@ public:
     {
         folderRequests.append({title, prompt, {}, std::move(answer)});
     }
-    void chooseSaveLocation(const QString &title, const QString &suggestedName, const QStringList &allowedSuffixes,
-                            Answer answer) override
+    void chooseSaveLocation(const QString &title, const QString &suggestedName,
+                            const QStringList &allowedSuffixes, Answer answer) override
     {
         saveRequests.append({title, suggestedName, allowedSuffixes, std::move(answer)});
     }
@@ -402,7 +402,8 @@ void TestDashboardViewModel::watchlistChangeDuringCycleWaitsForNextCycle()
     coordinator->refresh();
     waitForCycle(*coordinator);
     const QStringList scanned = folderPaths(coordinator->report());
-    QCOMPARE(QSet<QString>(scanned.cbegin(), scanned.cend()), QSet<QString>({path(u"Alpha"_s), path(u"Beta"_s)}));
+    QCOMPARE(QSet<QString>(scanned.cbegin(), scanned.cend()),
+             QSet<QString>({path(u"Alpha"_s), path(u"Beta"_s)}));
 }
 
 void TestDashboardViewModel::timerArmedOnceFiresOnLaterTurn()
@@ -521,7 +522,8 @@ void TestDashboardViewModel::derivedValuesFollowTheStores()
     coordinator->refresh();
     waitForCycle(*coordinator);
     QCOMPARE(coordinator->fullHistory().size(), 4);
-    QCOMPARE(coordinator->recentHistory().constFirst(), coordinator->historyStore()->snapshots().constFirst());
+    QCOMPARE(coordinator->recentHistory().constFirst(),
+             coordinator->historyStore()->snapshots().constFirst());
     QVERIFY(coordinator->recentStabilityText().endsWith(u" safe in last 4 scans"_s));
 }
 
@@ -713,11 +715,16 @@ void TestDashboardViewModel::wholeCycleOnFixtureHome()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("content");
     }
-    setCloudState(pending, {{"user.cloud.ubiquitous", "1"}, {"user.cloud.uploaded", "0"},
-                            {"user.cloud.uploading", "0"}, {"user.cloud.downloadingStatus", "current"}});
-    setCloudState(conflicted, {{"user.cloud.ubiquitous", "1"}, {"user.cloud.uploaded", "1"},
-                               {"user.cloud.conflicts", "1"}, {"user.cloud.downloadingStatus", "current"}});
-    setCloudState(uploaded, {{"user.cloud.ubiquitous", "1"}, {"user.cloud.uploaded", "1"},
+    setCloudState(pending, {{"user.cloud.ubiquitous", "1"},
+                            {"user.cloud.uploaded", "0"},
+                            {"user.cloud.uploading", "0"},
+                            {"user.cloud.downloadingStatus", "current"}});
+    setCloudState(conflicted, {{"user.cloud.ubiquitous", "1"},
+                               {"user.cloud.uploaded", "1"},
+                               {"user.cloud.conflicts", "1"},
+                               {"user.cloud.downloadingStatus", "current"}});
+    setCloudState(uploaded, {{"user.cloud.ubiquitous", "1"},
+                             {"user.cloud.uploaded", "1"},
                              {"user.cloud.downloadingStatus", "current"}});
 
     // A first start seeds the watchlist with the cloud drive's root.
