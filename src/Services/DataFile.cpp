@@ -79,20 +79,26 @@ bool DataFile::write(const QJsonArray &array)
     return writeAtomically(m_path, JsonCodec::encodePretty(array));
 }
 
-bool DataFile::writeAtomically(const QString &path, const QByteArray &data)
+bool DataFile::writeAtomically(const QString &path, const QByteArray &data, QString *errorText)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
-        return false;
+    // A folder that cannot be made shows up as the open failure below.
+    QDir().mkpath(folder);
     QSaveFile file(path);
+    const auto fail = [&file, errorText] {
+        if (errorText)
+            *errorText = file.errorString();
+        return false;
+    };
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return fail();
     if (file.write(data) != data.size()) {
+        const bool result = fail();
         file.cancelWriting();
-        return false;
+        return result;
     }
     if (!file.commit())
-        return false;
+        return fail();
     // The rename is durable only once the folder itself is synced.
     FolderSync::sync(folder);
     return true;

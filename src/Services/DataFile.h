@@ -35,7 +35,8 @@ public:
     bool write(const QJsonArray &array);
 
     // Whole-file atomic write of any bytes, folder created first, folder synced after.
-    static bool writeAtomically(const QString &path, const QByteArray &data);
+    // On failure errorText, when given, receives the system's description.
+    static bool writeAtomically(const QString &path, const QByteArray &data, QString *errorText = nullptr);
 
 private:
     bool keepDamagedCopy();
