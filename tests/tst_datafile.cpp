@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -344,14 +347,23 @@ void TestDataFile::killedWriterLeavesOldOrNewFileComplete()
                      {u"--writer"_s, path, QString::number(records)});
         QVERIFY2(writer.waitForStarted(), qPrintable(writer.errorString()));
 
-        // Let the first save of this writer finish, then kill it at a random moment.
+        // Time this writer's first save, then kill it at a random moment of a later one.
         QByteArray progress;
-        while (!progress.contains(']') && writer.state() == QProcess::Running) {
-            writer.waitForReadyRead(1000);
-            progress += writer.readAllStandardOutput();
-        }
-        QVERIFY2(progress.contains(']'), writer.readAllStandardError().constData());
-        QThread::usleep(QRandomGenerator::global()->bounded(60000));
+        QElapsedTimer saveTimer;
+        auto readUntil = [&](auto condition) {
+            while (!condition() && writer.state() == QProcess::Running) {
+                writer.waitForReadyRead(1000);
+                progress += writer.readAllStandardOutput();
+            }
+            return condition();
+        };
+        QVERIFY(readUntil([&] { return progress.contains('['); }));
+        saveTimer.start();
+        QVERIFY2(readUntil([&] { return progress.contains(']'); }),
+                 writer.readAllStandardError().constData());
+        const qint64 saveMicroseconds = std::max<qint64>(saveTimer.nsecsElapsed() / 1000, 1000);
+        QVERIFY(readUntil([&] { return progress.lastIndexOf('[') > progress.indexOf(']'); }));
+        QThread::usleep(QRandomGenerator::global()->bounded(saveMicroseconds * 6 / 5));
         writer.kill();
         QVERIFY(writer.waitForFinished());
         QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
