@@ -1,7 +1,9 @@
 #include "CloudFixture.h"
 
+#include "Models/JsonCodec.h"
 #include "Services/ICloudScanEngine.h"
 
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -506,18 +508,33 @@ private slots:
         QVERIFY(fileSystem->walkThread != QThread::currentThread()); // the engine's own thread
     }
 
-    void nameThatIsNotUtf8()
+    void namesThatAreNotUtf8()
     {
+        // Latin-1 names that differ only in bytes that are not UTF-8 stay two files with two blockers.
         const QString path = newFolder();
         QVERIFY(QDir().mkpath(path));
-        const QByteArray name = QFile::encodeName(path) + "/caf\xe9\xff.txt";
-        QVERIFY(CloudFixture::writeFile(name, {{"ubiquitous", "1"}, {"conflicts", "1"}}));
+        const QList<QByteArray> names{QFile::encodeName(path) + "/caf\xe9\xff.txt",
+                                      QFile::encodeName(path) + "/caf\xe8\xff.txt"};
+        for (const QByteArray &name : names)
+            QVERIFY(CloudFixture::writeFile(name, {{"ubiquitous", "1"}, {"conflicts", "1"}}));
         const SyncHealthReport report = scan({watch(path)});
-        QCOMPARE(report.metrics.totalFiles, 1);
-        QCOMPARE(report.metrics.unresolvedConflicts, 1);
-        QCOMPARE(report.blockers.size(), 1);
-        QVERIFY(report.blockers[0].filePath.startsWith(path + u"/caf"_s));
-        QCOMPARE(::unlink(name.constData()), 0); // QTemporaryDir cannot name it
+        QCOMPARE(report.metrics.totalFiles, 2);
+        QCOMPARE(report.metrics.unresolvedConflicts, 2);
+        QCOMPARE(report.blockers.size(), 2);
+        QCOMPARE(report.folderHealth[0].blockerCount, 2);
+        QCOMPARE(report.score, 40);
+        QVERIFY(report.blockers[0].filePath != report.blockers[1].filePath);
+        QVERIFY(report.blockers[0].details != report.blockers[1].details);
+        for (const SyncBlocker &b : report.blockers) {
+            QVERIFY(b.filePath.startsWith(path + u"/caf"_s));
+            QVERIFY(b.filePath.endsWith(u".txt"_s));
+            QVERIFY(b.details.startsWith(u"Conflict state reported for caf"_s));
+        }
+        // The stored form keeps the two paths apart too.
+        const QJsonDocument stored = QJsonDocument::fromJson(JsonCodec::encodePretty(report.toJson()));
+        QCOMPARE(SyncHealthReport::fromJson(stored.object()), std::optional(report));
+        for (const QByteArray &name : names)
+            QCOMPARE(::unlink(name.constData()), 0); // QTemporaryDir cannot name them
     }
 
     void parallelWalkGivesTheSameReport()
