@@ -4,6 +4,7 @@
 #include "Services/ICloudScanEngine.h"
 
 #include <QJsonDocument>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -74,6 +75,8 @@ SyncBlocker blocker(BlockerReason reason, const QString &path,
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(CloudItemValues)
 
 class TestICloudScanEngine final : public QObject
 {
@@ -508,6 +511,57 @@ private slots:
         QVERIFY(fileSystem->walkThread != QThread::currentThread()); // the engine's own thread
     }
 
+    void absentValuesTakeTheirDefaults_data()
+    {
+        QTest::addColumn<CloudItemValues>("values");
+        QTest::addColumn<qint64>("files");
+        QTest::addColumn<QStringList>("reasons");
+        QTest::addColumn<bool>("dated");
+        const auto cloud = [](auto change) {
+            CloudItemValues values;
+            values.isUbiquitousItem = true;
+            change(values);
+            return values;
+        };
+        QTest::addRow("no type is a file") << CloudItemValues{} << qint64(1) << QStringList{} << false;
+        QTest::addRow("directory with cloud values") << cloud([](CloudItemValues &v) {
+            v.isDirectory = true;
+            v.isUploaded = false;
+        }) << qint64(0) << QStringList{} << false;
+        QTest::addRow("uploading without a date never stalls")
+            << cloud([](CloudItemValues &v) { v.isUploading = true; }) << qint64(1) << QStringList{} << false;
+        QTest::addRow("pending without a date") << cloud([](CloudItemValues &v) { v.isUploaded = false; })
+                                                << qint64(1) << QStringList{u"notUploaded"_s} << false;
+        QTest::addRow("pending, dated") << cloud([](CloudItemValues &v) {
+            v.isUploaded = false;
+            v.contentModificationDate = ago(30);
+        }) << qint64(1) << QStringList{u"notUploaded"_s}
+                                        << true;
+        QTest::addRow("empty error text is still an error")
+            << cloud([](CloudItemValues &v) { v.uploadingError = QString(); }) << qint64(1)
+            << QStringList{u"uploadError"_s} << false;
+    }
+
+    void absentValuesTakeTheirDefaults()
+    {
+        QFETCH(CloudItemValues, values);
+        QFETCH(qint64, files);
+        QFETCH(QStringList, reasons);
+        QFETCH(bool, dated);
+        auto fileSystem = std::make_shared<ListedFileSystem>();
+        const QString path = m_cloudRoot + u"/listed"_s;
+        fileSystem->existing = {path};
+        fileSystem->items = {{QFile::encodeName(path + u"/item"_s), values}};
+        ICloudScanEngine engine(
+            1200, [] { return fixedNow; }, fileSystem);
+        const SyncHealthReport report = engine.scan({watch(path)}).result();
+        QCOMPARE(report.metrics.totalFiles, files);
+        QCOMPARE(reasonsOf(report.blockers), reasons);
+        for (const SyncBlocker &b : report.blockers)
+            QCOMPARE(b.lastModified.has_value(), dated);
+        QCOMPARE(report.metrics.errors, qint64(reasons.contains(u"uploadError"_s)));
+    }
+
     void namesThatAreNotUtf8()
     {
         // Latin-1 names that differ only in bytes that are not UTF-8 stay two files with two blockers.
@@ -743,13 +797,72 @@ private slots:
         QCOMPARE(ICloudScanEngine::summaryText(status, blockers, metrics), text);
     }
 
-    void pendingCountAloneAsksToKeepAwake()
+    void recommendedActions_data()
     {
+        QTest::addColumn<QList<BlockerReason>>("reasons");
+        QTest::addColumn<qint64>("pendingUploads");
+        QTest::addColumn<QStringList>("titles");
+        using R = BlockerReason;
+        const QString reconnect = u"Reconnect missing watchlist folders"_s;
+        const QString resolve = u"Resolve file conflicts first"_s;
+        const QString network = u"Stabilize network and re-check"_s;
+        const QString awake = u"Keep Mac awake until pending uploads clear"_s;
+        const QString move = u"Move critical folders into iCloud Drive"_s;
+        QTest::addRow("none") << QList<R>{} << qint64(0) << QStringList{u"You are clear"_s};
+        QTest::addRow("only cloud-only")
+            << QList<R>{R::notDownloaded} << qint64(0) << QStringList{u"Run another scan in 2-3 minutes"_s};
+        QTest::addRow("pending count alone") << QList<R>{R::notDownloaded} << qint64(1) << QStringList{awake};
+        QTest::addRow("stall without a pending count")
+            << QList<R>{R::stalledUpload} << qint64(0) << QStringList{awake};
+        QTest::addRow("download error alone")
+            << QList<R>{R::downloadError} << qint64(0) << QStringList{network};
+        QTest::addRow("both errors, one action")
+            << QList<R>{R::uploadError, R::downloadError} << qint64(0) << QStringList{network};
+        QTest::addRow("candidate order, not blocker order")
+            << QList<R>{R::outsideICloud, R::notUploaded, R::unresolvedConflict} << qint64(1)
+            << QStringList{resolve, awake, move};
+        QTest::addRow("last two of five")
+            << QList<R>{R::outsideICloud, R::notUploaded} << qint64(1) << QStringList{awake, move};
+        QTest::addRow("five, first three kept") << QList<R>{R::outsideICloud, R::notUploaded, R::uploadError,
+                                                            R::unresolvedConflict, R::unavailableFolder}
+                                                << qint64(1) << QStringList{reconnect, resolve, network};
+    }
+
+    void recommendedActions()
+    {
+        QFETCH(QList<BlockerReason>, reasons);
+        QFETCH(qint64, pendingUploads);
+        QFETCH(QStringList, titles);
+        const QMap<QString, QString> details{
+            {u"You are clear"_s,
+             u"No blockers were detected. Keep scans running before major travel or shutdown events."_s},
+            {u"Run another scan in 2-3 minutes"_s,
+             u"If blockers persist across scans, export a proof packet for support."_s},
+            {u"Reconnect missing watchlist folders"_s,
+             u"Open Watchlist and remove/re-add any folder paths that no longer exist on this Mac."_s},
+            {u"Resolve file conflicts first"_s,
+             u"Open conflicted files and decide which version is canonical before more edits happen."_s},
+            {u"Stabilize network and re-check"_s,
+             u"Confirm reliable internet, then run scan again before trying deeper troubleshooting."_s},
+            {u"Keep Mac awake until pending uploads clear"_s,
+             u"Avoid shutdown or travel until pending files drop to zero in the next scan cycle."_s},
+            {u"Move critical folders into iCloud Drive"_s,
+             u"Folders outside iCloud cannot be covered by upload trust checks."_s},
+        };
+        QList<SyncBlocker> blockers;
+        for (BlockerReason reason : reasons)
+            blockers.append(blocker(reason, u"/p"_s));
         ScanMetrics metrics;
-        metrics.pendingUploads = 1;
-        const auto actions =
-            ICloudScanEngine::recommendedActions({blocker(BlockerReason::notDownloaded, u"/p"_s)}, metrics);
-        QCOMPARE(titlesOf(actions), QStringList{u"Keep Mac awake until pending uploads clear"_s});
+        metrics.pendingUploads = pendingUploads;
+        const QList<RecommendedAction> actions = ICloudScanEngine::recommendedActions(blockers, metrics);
+        QCOMPARE(titlesOf(actions), titles);
+        QSet<QUuid> ids;
+        for (qsizetype i = 0; i < actions.size(); ++i) {
+            QCOMPARE(actions[i].rank, i + 1);
+            QCOMPARE(actions[i].detail, details.value(actions[i].title));
+            ids.insert(actions[i].id);
+        }
+        QCOMPARE(ids.size(), actions.size());
     }
 
     void deduplicateKeepsFirstOfEachReasonAndPath()
