@@ -189,6 +189,34 @@ private slots:
         }
     }
 
+    void pathWithNulNamesNothing_data()
+    {
+        QTest::addColumn<bool>("listed");
+        QTest::addRow("real tree") << false;
+        QTest::addRow("even where the file system says it exists") << true;
+    }
+
+    void pathWithNulNamesNothing()
+    {
+        // The system calls would see only the text before the NUL, a folder that was never chosen.
+        QFETCH(bool, listed);
+        const QString real = newFolder();
+        QVERIFY(CloudFixture::writeFile(real + u"/p.txt"_s, {{"ubiquitous", "1"}, {"uploaded", "0"}}));
+        const QString path = real + QChar(u'\0') + u"/elsewhere"_s;
+        auto fileSystem = std::make_shared<ListedFileSystem>();
+        fileSystem->existing = {path};
+        fileSystem->items = {{QFile::encodeName(path + u"/p.txt"_s), fileValues(true)}};
+        ICloudScanEngine engine(
+            1200, [] { return fixedNow; },
+            listed ? std::shared_ptr<const CloudFileSystem>(fileSystem) : CloudFileSystem::create(1));
+        const SyncHealthReport report = engine.scan({watch(path)}).result();
+        QCOMPARE(reasonsOf(report.blockers), QStringList{u"unavailableFolder"_s});
+        QCOMPARE(report.blockers[0].filePath, path);
+        QCOMPARE(report.metrics.totalFiles, 0);
+        QCOMPARE(report.metrics.errors, 1);
+        QCOMPARE(fileSystem->walkThread, nullptr);
+    }
+
     void folderOutsideCloudDrive()
     {
         const QString path = newFolder(false);

@@ -167,7 +167,8 @@ SyncHealthReport ICloudScanEngine::scanNow(const QList<WatchFolder> &folders) co
 
     for (const WatchFolder &folder : folders) {
         const QString folderPath = folderPathOf(folder);
-        if (!m_fileSystem->exists(folderPath)) {
+        // No file system holds a NUL in a path; its calls would read only the text before it.
+        if (folderPath.contains(QChar(u'\0')) || !m_fileSystem->exists(folderPath)) {
             ++metrics.errors;
             allBlockers.append(makeBlocker(folderPath, folder.name, BlockerReason::unavailableFolder,
                                            u"The folder path does not exist on this Mac."_s, std::nullopt));
