@@ -448,10 +448,18 @@ void TestDashboardViewModel::realTimerFirstFiresAfterInterval()
     QVERIFY(timer->isActive());
     QVERIFY(!timer->isSingleShot());
     QCOMPARE(timer->intervalAsDuration(), std::chrono::milliseconds(90'000));
-    // Armed now, so the first firing is a whole interval away.
-    QVERIFY(timer->remainingTime() > 89'000);
     QCoreApplication::processEvents();
     QCOMPARE(fired, 0);
+
+    // Armed at any moment within a second, the first firing is a whole interval away, never
+    // rounded to an earlier second.
+    for (int sample = 0; sample < 10; ++sample) {
+        const std::unique_ptr<QObject> armed =
+            DashboardViewModel::makeRefreshTimer(DashboardViewModel::refreshInterval, [] {});
+        const int remaining = qobject_cast<QTimer *>(armed.get())->remainingTime();
+        QVERIFY2(remaining >= 89'950, qPrintable(QString::number(remaining)));
+        QTest::qWait(110);
+    }
 }
 
 void TestDashboardViewModel::timerDoesNothingAfterCoordinatorIsGone()

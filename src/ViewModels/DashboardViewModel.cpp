@@ -135,6 +135,8 @@ std::unique_ptr<QObject> DashboardViewModel::makeRefreshTimer(std::chrono::milli
     auto timer = std::make_unique<QTimer>();
     timer->setObjectName(u"refreshTimer"_s);
     timer->setSingleShot(false);
+    // A coarse timer this long rounds its firing to the nearest second, which can come early.
+    timer->setTimerType(Qt::PreciseTimer);
     timer->setInterval(interval);
     QObject::connect(timer.get(), &QTimer::timeout, timer.get(), std::move(onFire));
     timer->start();
