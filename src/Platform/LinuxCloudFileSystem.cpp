@@ -6,6 +6,7 @@
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -346,7 +347,11 @@ class Walk final
 {
 public:
     Walk(std::string rootPath, int threadCount, bool byName, const CloudFileSystem::Visitor &visit)
-        : m_rootPath(std::move(rootPath)), m_threadCount(threadCount), m_byName(byName), m_visit(visit)
+        : m_rootPath(std::move(rootPath)),
+          // Without the *xattrat calls, items are named relative to a thread's own working
+          // folder, which only threads of the walk may move; so then the caller only waits.
+          m_helperCount(byName ? threadCount - 1 : std::max(threadCount, 1)), m_callerReads(byName),
+          m_byName(byName), m_visit(visit)
     {
     }
 
@@ -361,7 +366,8 @@ private:
     void await(DirectoryTask &task);
 
     std::string m_rootPath;
-    int m_threadCount;
+    int m_helperCount;
+    bool m_callerReads;
     bool m_byName;
     const CloudFileSystem::Visitor &m_visit;
 
@@ -394,8 +400,12 @@ void Walk::complete(DirectoryTask &task)
         m_taskDone.notify_one();
 }
 
+// Set on a walk's own threads that have a working folder of their own.
+thread_local bool t_ownWorkingFolder = false;
+
 void Walk::work()
 {
+    t_ownWorkingFolder = !m_byName && ::unshare(CLONE_FS) == 0;
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_workAvailable.wait(lock, [this] { return m_finished || !m_queue.empty(); });
@@ -414,13 +424,13 @@ void Walk::work()
 // Makes sure the task has been read: by this thread when nobody has started it yet.
 void Walk::await(DirectoryTask &task)
 {
-    if (m_threadCount <= 1) {
+    if (m_helperCount == 0) {
         read(task);
         task.state = DirectoryTask::State::done;
         return;
     }
     std::unique_lock lock(m_mutex);
-    if (task.state == DirectoryTask::State::queued) {
+    if (task.state == DirectoryTask::State::queued && m_callerReads) {
         m_queue.erase(&task);
         task.state = DirectoryTask::State::running;
         lock.unlock();
@@ -474,6 +484,7 @@ void Walk::read(DirectoryTask &task)
     const int fd = openDirectory(isRoot ? m_rootPath : task.path, isRoot ? 0 : O_NOFOLLOW);
     if (fd < 0)
         return;
+    const bool relative = t_ownWorkingFolder && ::fchdir(fd) == 0;
 
     std::string path = task.path;
     path.push_back('/');
@@ -517,11 +528,11 @@ void Walk::read(DirectoryTask &task)
                     entry.index = quint32(task.children.size());
                     DirectoryTask *queued = child.get();
                     task.children.push_back(std::move(child));
-                    if (m_threadCount > 1)
+                    if (m_helperCount > 0)
                         enqueue(queued);
                 }
             } else {
-                readFile(fd, name, path.c_str(), task, entry);
+                readFile(fd, name, relative ? name : path.c_str(), task, entry);
             }
             task.entries.push_back(entry);
         }
@@ -532,8 +543,7 @@ void Walk::read(DirectoryTask &task)
 void Walk::run()
 {
     std::vector<std::thread> helpers;
-    // The calling thread reads too, so the pool adds one thread fewer than asked.
-    for (int i = 1; i < m_threadCount; ++i)
+    for (int i = 0; i < m_helperCount; ++i)
         helpers.emplace_back(&Walk::work, this);
 
     struct Frame
@@ -544,6 +554,8 @@ void Walk::run()
     std::vector<Frame> stack;
     auto root = std::make_unique<DirectoryTask>();
     root->path = m_rootPath == "/" ? std::string() : m_rootPath;
+    if (m_helperCount > 0 && !m_callerReads)
+        enqueue(root.get());
     await(*root);
     stack.push_back({std::move(root)});
 
@@ -644,6 +656,14 @@ void LinuxCloudFileSystem::walk(const QString &folderPath, const Visitor &visit)
         root.pop_back();
     if (root.empty())
         return;
+    if (root.front() != '/') {
+        // Threads of the walk change their working folder.
+        char *current = ::getcwd(nullptr, 0);
+        if (!current)
+            return;
+        root = std::string(current) + '/' + root;
+        std::free(current);
+    }
     Walk(std::move(root), m_threadCount, m_useAtCalls, visit).run();
 }
 
