@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The system's open and save panels. Each call shows one modal panel and answers
@@ -22,3 +23,6 @@ public:
     virtual void chooseSaveLocation(const QString &title, const QString &suggestedName,
                                     const QStringList &allowedSuffixes, Answer answer) = 0;
 };
+
+// The desktop's own panels.
+std::unique_ptr<FilePanels> systemFilePanels();

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <memory>
+
 // Shows one existing file or folder selected in the desktop's file manager.
 class FileReveal
 {
@@ -9,3 +11,6 @@ public:
     virtual ~FileReveal() = default;
     virtual void reveal(const QString &path) = 0;
 };
+
+// The desktop's file manager.
+std::unique_ptr<FileReveal> systemFileReveal();

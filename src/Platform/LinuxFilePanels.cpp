@@ -48,3 +48,8 @@ void LinuxFilePanels::chooseSaveLocation(const QString &title, const QString &su
     dialog->selectFile(suggestedName);
     runPanel(dialog, std::move(answer));
 }
+
+std::unique_ptr<FilePanels> systemFilePanels()
+{
+    return std::make_unique<LinuxFilePanels>();
+}

@@ -37,3 +37,8 @@ void LinuxFileReveal::reveal(const QString &path)
                          watcher->deleteLater();
                      });
 }
+
+std::unique_ptr<FileReveal> systemFileReveal()
+{
+    return std::make_unique<LinuxFileReveal>();
+}

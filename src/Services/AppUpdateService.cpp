@@ -1,11 +1,11 @@
 #include "Services/AppUpdateService.h"
 
 #include "Services/AppBuildInfo.h"
+#include "Services/UserDefaults.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSettings>
 
 using namespace Qt::StringLiterals;
 
@@ -75,9 +75,8 @@ void AppUpdateService::captureLaunchBuildState()
 {
     const QString token =
         AppBuildInfo::shortVersion(m_bundleInfo) + u'-' + AppBuildInfo::buildNumber(m_bundleInfo);
-    QSettings settings(u"tarnfield"_s, u"Syncwarden"_s);
-    const QVariant stored = settings.value(lastLaunchedBuildKey);
-    settings.setValue(lastLaunchedBuildKey, token);
+    const QVariant stored = UserDefaults::value(lastLaunchedBuildKey);
+    UserDefaults::setValue(lastLaunchedBuildKey, token);
     if (stored.typeId() != QMetaType::QString || stored.toString() == token)
         setUpdateStatusLine(u"Running "_s + m_versionLabel);
     else

@@ -2,7 +2,7 @@
 
 #include "Platform/FreedesktopNotificationCenter.h"
 
-#include <QSettings>
+#include "Services/UserDefaults.h"
 
 using namespace Qt::StringLiterals;
 
@@ -10,23 +10,6 @@ namespace {
 
 const QString enabledKey = u"guardrailNotificationsEnabled"_s;
 const QString lastVerdictKey = u"lastKnownSafeToClose"_s;
-
-QSettings applicationSettings()
-{
-    return QSettings(u"tarnfield"_s, u"Syncwarden"_s);
-}
-
-// A Boolean setting; absent, or a value of another kind, reads as false.
-bool readBoolean(const QSettings &settings, const QString &key)
-{
-    const QVariant value = settings.value(key);
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
-    // The settings file keeps Booleans as text.
-    if (value.typeId() == QMetaType::QString)
-        return value.toString() == "true"_L1;
-    return false;
-}
 
 } // namespace
 
@@ -53,14 +36,14 @@ QString GuardrailNotificationService::body(const SyncHealthReport &report)
 
 void GuardrailNotificationService::storeVerdict(bool safe)
 {
-    QSettings settings = applicationSettings();
-    settings.setValue(lastVerdictKey, safe);
+    UserDefaults::setValue(lastVerdictKey, safe);
 }
 
 void GuardrailNotificationService::notifyStatusTransition(std::optional<bool> previousSafe,
                                                           const SyncHealthReport &report)
 {
-    if (!readBoolean(applicationSettings(), enabledKey)) {
+    // Absent, or a value of another kind, counts as off.
+    if (!UserDefaults::boolean(enabledKey).value_or(false)) {
         // Switched off: the stored verdict stays what it was.
         emit transitionHandled();
         return;

@@ -2,42 +2,19 @@
 
 #include "Models/JsonCodec.h"
 #include "Models/ProofPacket.h"
-#include "Platform/LinuxFilePanels.h"
-#include "Platform/LinuxFileReveal.h"
 #include "Services/DataFile.h"
+#include "Services/UserDefaults.h"
 #include "ViewModels/DerivedValues.h"
 
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
-#include <QSettings>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
 
 static constexpr qint64 staleUploadThresholdSeconds = 1200;
 static constexpr qsizetype proofPacketHistoryLength = 50;
-
-static QSettings userDefaults()
-{
-    return QSettings(u"tarnfield"_s, u"Syncwarden"_s);
-}
-
-// A Boolean as the settings file gives it back: typed while cached in this
-// process, "true"/"false" once read from disk. Anything else is no Boolean.
-static std::optional<bool> storedBoolean(const QVariant &value)
-{
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
-    if (value.typeId() == QMetaType::QString) {
-        const QString text = value.toString();
-        if (text == "true"_L1)
-            return true;
-        if (text == "false"_L1)
-            return false;
-    }
-    return std::nullopt;
-}
 
 template <typename T> static std::unique_ptr<T> orMake(std::unique_ptr<T> given)
 {
@@ -58,16 +35,15 @@ DashboardViewModel::DashboardViewModel(
       m_systemStatusService(orMake(std::move(systemStatusService))),
       m_incidentStore(orMake(std::move(incidentStore))),
       m_notificationService(orMake(std::move(notificationService))),
-      m_panels(panels ? std::move(panels) : std::make_unique<LinuxFilePanels>()),
-      m_fileReveal(fileReveal ? std::move(fileReveal) : std::make_unique<LinuxFileReveal>()),
+      m_panels(panels ? std::move(panels) : systemFilePanels()),
+      m_fileReveal(fileReveal ? std::move(fileReveal) : systemFileReveal()),
       m_timerFactory(std::move(timerFactory)), m_clock(std::move(clock)), m_report(SyncHealthReport::empty()),
       m_systemStatus(SystemStatusSnapshot::empty())
 {
     m_incidents = m_incidentStore->records();
 
-    QSettings settings = userDefaults();
-    if (!settings.contains(u"guardrailNotificationsEnabled"_s))
-        settings.setValue(u"guardrailNotificationsEnabled"_s, true);
+    if (!UserDefaults::contains(u"guardrailNotificationsEnabled"_s))
+        UserDefaults::setValue(u"guardrailNotificationsEnabled"_s, true);
 }
 
 DashboardViewModel::~DashboardViewModel()
@@ -83,7 +59,7 @@ void DashboardViewModel::refresh()
     emit isScanningChanged();
 
     const QList<WatchFolder> folders = m_watchlist->folders();
-    const std::optional<bool> previousSafe = storedBoolean(userDefaults().value(u"lastKnownSafeToClose"_s));
+    const std::optional<bool> previousSafe = UserDefaults::boolean(u"lastKnownSafeToClose"_s);
 
     // The cycle starts on a later turn, so this returns before any result exists.
     QMetaObject::invokeMethod(
