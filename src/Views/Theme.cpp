@@ -1,6 +1,8 @@
 #include "Views/Theme.h"
 
 #include <QLabel>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QPalette>
 
 using namespace Qt::StringLiterals;
@@ -168,4 +170,26 @@ QColor Theme::stateColor(HealthState state)
         return named(NamedColor::red);
     }
     return named(NamedColor::yellow);
+}
+
+QString Theme::timeOfDay(const QDateTime &moment)
+{
+    const QLocale locale;
+    // The locale's long time form without its time-zone part.
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    static const QRegularExpression zone(u"\\s*\\(?t+\\)?"_s);
+    format.remove(zone);
+    return locale.toString(moment.toLocalTime().time(), format.trimmed());
+}
+
+QString Theme::tintedButtonStyle(qreal fillOpacity)
+{
+    const int alpha = qRound(fillOpacity * 255);
+    return u"QPushButton { background: rgba(255,255,255,%1); color: white; border: 1px solid rgba(255,255,255,%2);"
+           u" border-radius: 6px; padding: 4px 10px; }"
+           u"QPushButton:pressed { background: rgba(255,255,255,%3); }"
+           u"QPushButton:focus { border: 1px solid rgba(255,255,255,150); }"_s
+        .arg(alpha)
+        .arg(qMin(255, alpha + 20))
+        .arg(qMin(255, alpha + 40));
 }

@@ -3,6 +3,7 @@
 #include "Models/Domain.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QFont>
 #include <QString>
 
@@ -30,6 +31,10 @@ public:
     // A selectable text label in the given font and colour.
     static QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidget *parent = nullptr);
     static void setTextColor(QLabel *label, const QColor &color);
+    // Hours, minutes and seconds of the local time in the user's locale (AM/PM where used).
+    static QString timeOfDay(const QDateTime &moment);
+    // The stylesheet of a bordered button tinted white at the given fill opacity.
+    static QString tintedButtonStyle(qreal fillOpacity);
 
     // The health-state presentation: "Green"/"Yellow"/"Red", "Safe"/"Needs Attention"/"Unsafe".
     static QString colorWord(HealthState state);
