@@ -1,0 +1,54 @@
+// Time of one incident merge on a full register, save included: it runs on the
+// GUI thread once per refresh.
+#include "Services/IncidentStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    IncidentStore store(dir.filePath(u"incidents.json"_s));
+
+    const QDateTime start = QDateTime::currentDateTimeUtc();
+    // Fill the register to its cap with distinct issues, most of them closed later.
+    for (int round = 0; round < 8; ++round) {
+        QList<DiagnosticFinding> findings;
+        for (int i = 0; i < 100; ++i) {
+            findings.append({QUuid::createUuid(), DiagnosticDomain::storage, DiagnosticSeverity::warning,
+                             u"Issue %1-%2"_s.arg(round).arg(i), u"Some detail text of a finding"_s, start});
+        }
+        store.merge(findings, start.addSecs(round));
+    }
+
+    // A refresh of 40 findings against 800 records, half of them seen again.
+    QList<DiagnosticFinding> refresh;
+    for (int i = 0; i < 40; ++i) {
+        refresh.append({QUuid::createUuid(), DiagnosticDomain::network,
+                        i % 2 ? DiagnosticSeverity::error : DiagnosticSeverity::info,
+                        u"Issue 7-%1"_s.arg(i), u"detail"_s, start});
+    }
+    constexpr int runs = 200;
+    QList<qint64> times;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        store.merge(refresh, start.addSecs(100 + run));
+        times.append(timer.nsecsElapsed());
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("incident merge + save, %lld records: median %.3f ms, p95 %.3f ms, max %.3f ms\n",
+                static_cast<long long>(store.records().size()), times.at(runs / 2) / 1e6,
+                times.at(runs * 95 / 100) / 1e6, times.last() / 1e6);
+    return 0;
+}

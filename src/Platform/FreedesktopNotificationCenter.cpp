@@ -1,0 +1,65 @@
+#include "Platform/FreedesktopNotificationCenter.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QStringList>
+#include <QVariantMap>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString notificationsService = u"org.freedesktop.Notifications"_s;
+
+// Calls back on the context's thread once the call has ended, always later,
+// never from inside the caller.
+void whenFinished(const QDBusConnection &bus, const QDBusMessage &message, QObject *context,
+                  std::function<void(const QDBusPendingCall &)> handler)
+{
+    if (!bus.isConnected()) {
+        // A call on a dead connection never reports back; answer with its error now.
+        const QDBusPendingCall failed = QDBusPendingCall::fromError(bus.lastError());
+        QMetaObject::invokeMethod(context, [handler = std::move(handler), failed] { handler(failed); },
+                                  Qt::QueuedConnection);
+        return;
+    }
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(message));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
+                     [watcher, handler = std::move(handler)] {
+                         handler(*watcher);
+                         watcher->deleteLater();
+                     });
+    // Without a context the watcher would outlive it; it goes with the context.
+    QObject::connect(context, &QObject::destroyed, watcher, &QObject::deleteLater);
+}
+
+} // namespace
+
+FreedesktopNotificationCenter::FreedesktopNotificationCenter(QDBusConnection bus)
+    : m_bus(std::move(bus))
+{
+}
+
+void FreedesktopNotificationCenter::checkAvailable(QObject *context, std::function<void(bool)> answer)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
+                                                          u"org.freedesktop.DBus"_s, u"NameHasOwner"_s);
+    message << notificationsService;
+    whenFinished(m_bus, message, context, [answer = std::move(answer)](const QDBusPendingCall &call) {
+        const QDBusPendingReply<bool> reply = call;
+        answer(reply.isValid() && reply.value());
+    });
+}
+
+void FreedesktopNotificationCenter::post(const QString &title, const QString &body, QObject *context,
+                                         std::function<void()> done)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(notificationsService, u"/org/freedesktop/Notifications"_s,
+                                                          notificationsService, u"Notify"_s);
+    // replaces_id 0 asks for a new notification every time; -1 leaves the
+    // timeout to the server.
+    message << u"Syncwarden"_s << uint(0) << QString() << title << body << QStringList()
+            << QVariantMap{{u"sound-name"_s, u"message-new-instant"_s}} << int(-1);
+    whenFinished(m_bus, message, context, [done = std::move(done)](const QDBusPendingCall &) { done(); });
+}

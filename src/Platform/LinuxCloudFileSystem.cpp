@@ -1,0 +1,592 @@
+#include "Platform/LinuxCloudFileSystem.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace {
+
+// Which of our attributes an item carries, from one listing.
+enum Attribute : unsigned {
+    attrUbiquitous = 1u << 0,
+    attrUploaded = 1u << 1,
+    attrUploading = 1u << 2,
+    attrConflicts = 1u << 3,
+    attrDownloadingStatus = 1u << 4,
+    attrUploadingError = 1u << 5,
+    attrDownloadingError = 1u << 6,
+};
+
+constexpr char cloudPrefix[] = "user.cloud.";
+constexpr size_t cloudPrefixLength = sizeof(cloudPrefix) - 1;
+
+struct AttributeName
+{
+    const char *suffix;
+    Attribute bit;
+};
+
+constexpr AttributeName attributeNames[] = {
+    {"ubiquitous", attrUbiquitous},
+    {"uploaded", attrUploaded},
+    {"uploading", attrUploading},
+    {"conflicts", attrConflicts},
+    {"downloadingStatus", attrDownloadingStatus},
+    {"uploadingError", attrUploadingError},
+    {"downloadingError", attrDownloadingError},
+};
+
+unsigned presentAttributes(const char *list, size_t size)
+{
+    unsigned present = 0;
+    const char *end = list + size;
+    while (list < end) {
+        const size_t length = strnlen(list, size_t(end - list));
+        if (length > cloudPrefixLength && std::memcmp(list, cloudPrefix, cloudPrefixLength) == 0) {
+            const char *suffix = list + cloudPrefixLength;
+            const size_t suffixLength = length - cloudPrefixLength;
+            for (const AttributeName &name : attributeNames) {
+                if (std::strlen(name.suffix) == suffixLength && std::memcmp(suffix, name.suffix, suffixLength) == 0)
+                    present |= name.bit;
+            }
+        }
+        list += length + 1;
+    }
+    return present;
+}
+
+bool isMissingAttribute(int error)
+{
+    return error == ENODATA || error == ENOTSUP;
+}
+
+// An item as the attribute calls address it: by name in an open directory when the
+// kernel has the *xattrat calls (6.13), which saves resolving the whole path each time.
+struct ItemRef
+{
+    int directoryFd;
+    const char *name;
+    const char *path;
+};
+
+// Not yet in the C library's headers.
+constexpr long sysGetxattrat = 464;
+constexpr long sysListxattrat = 465;
+
+struct XattrArgs
+{
+    quint64 value;
+    quint32 size;
+    quint32 flags;
+};
+
+bool hasAtCalls()
+{
+    static const bool available = ::syscall(sysListxattrat, AT_FDCWD, "/", AT_SYMLINK_NOFOLLOW, nullptr, 0) >= 0;
+    return available;
+}
+
+ssize_t listRaw(const ItemRef &item, char *list, size_t size)
+{
+    if (hasAtCalls())
+        return ::syscall(sysListxattrat, item.directoryFd, item.name, AT_SYMLINK_NOFOLLOW, list, size);
+    return ::llistxattr(item.path, list, size);
+}
+
+ssize_t getRaw(const ItemRef &item, const char *attribute, char *value, size_t size)
+{
+    if (hasAtCalls()) {
+        XattrArgs args{quint64(quintptr(value)), quint32(std::min<size_t>(size, 0xFFFFFFFFu)), 0};
+        return ::syscall(sysGetxattrat, item.directoryFd, item.name, AT_SYMLINK_NOFOLLOW, attribute, &args,
+                         sizeof args);
+    }
+    return ::lgetxattr(item.path, attribute, value, size);
+}
+
+// The attribute names of one item. False when they cannot be read.
+bool listAttributes(const ItemRef &item, unsigned &present)
+{
+    char buffer[1024];
+    ssize_t size = listRaw(item, buffer, sizeof buffer);
+    if (size >= 0) {
+        present = presentAttributes(buffer, size_t(size));
+        return true;
+    }
+    if (errno == ENOTSUP) {
+        present = 0;
+        return true;
+    }
+    // Rare: a long list. Ask for its size; it may grow between the two calls.
+    for (int attempt = 0; attempt < 4 && errno == ERANGE; ++attempt) {
+        size = listRaw(item, nullptr, 0);
+        if (size < 0)
+            break;
+        std::vector<char> list(size_t(size) + 1);
+        size = listRaw(item, list.data(), list.size());
+        if (size >= 0) {
+            present = presentAttributes(list.data(), size_t(size));
+            return true;
+        }
+    }
+    return false;
+}
+
+enum class ReadResult { value, absent, failed };
+
+ReadResult readAttribute(const ItemRef &item, const char *name, QByteArray &out)
+{
+    char buffer[256];
+    ssize_t size = getRaw(item, name, buffer, sizeof buffer);
+    if (size >= 0) {
+        out = QByteArray(buffer, size);
+        return ReadResult::value;
+    }
+    for (int attempt = 0; attempt < 4 && errno == ERANGE; ++attempt) {
+        size = getRaw(item, name, nullptr, 0);
+        if (size < 0)
+            break;
+        out.resize(size + 1);
+        size = getRaw(item, name, out.data(), size_t(out.size()));
+        if (size >= 0) {
+            out.resize(size);
+            return ReadResult::value;
+        }
+    }
+    return isMissingAttribute(errno) ? ReadResult::absent : ReadResult::failed;
+}
+
+std::optional<bool> parseBoolean(const QByteArray &text)
+{
+    if (text == "1")
+        return true;
+    if (text == "0")
+        return false;
+    return std::nullopt;
+}
+
+QDateTime dateFromTimespec(const struct timespec &time)
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000, Qt::UTC);
+}
+
+// Reads the attributes named in `wanted` that the item carries. False on a read failure.
+bool readAttributes(const ItemRef &item, unsigned wanted, CloudItemValues &values)
+{
+    QByteArray text;
+    const auto readBoolean = [&](Attribute bit, const char *name, std::optional<bool> &target) {
+        if (!(wanted & bit))
+            return true;
+        const ReadResult result = readAttribute(item, name, text);
+        if (result == ReadResult::value)
+            target = parseBoolean(text);
+        return result != ReadResult::failed;
+    };
+    const auto readText = [&](Attribute bit, const char *name, std::optional<QString> &target) {
+        if (!(wanted & bit))
+            return true;
+        const ReadResult result = readAttribute(item, name, text);
+        if (result == ReadResult::value)
+            target = QString::fromUtf8(text);
+        return result != ReadResult::failed;
+    };
+    return readBoolean(attrUbiquitous, "user.cloud.ubiquitous", values.isUbiquitousItem)
+        && readBoolean(attrConflicts, "user.cloud.conflicts", values.hasUnresolvedConflicts)
+        && readText(attrUploadingError, "user.cloud.uploadingError", values.uploadingError)
+        && readText(attrDownloadingError, "user.cloud.downloadingError", values.downloadingError)
+        && readBoolean(attrUploaded, "user.cloud.uploaded", values.isUploaded)
+        && readBoolean(attrUploading, "user.cloud.uploading", values.isUploading)
+        && readText(attrDownloadingStatus, "user.cloud.downloadingStatus", values.downloadingStatus);
+}
+
+// Packages are directories shown as one document; their contents are not walked.
+bool isPackageName(const char *name, size_t length)
+{
+    static constexpr const char *extensions[] = {
+        "app", "bundle", "framework", "plugin", "kext", "pages", "numbers", "key",
+        "rtfd", "photoslibrary", "musiclibrary", "logicx", "xcodeproj", "playground",
+    };
+    const char *dot = static_cast<const char *>(memrchr(name, '.', length));
+    if (!dot)
+        return false;
+    const char *extension = dot + 1;
+    const size_t extensionLength = size_t(name + length - extension);
+    if (extensionLength == 0 || extensionLength > 13)
+        return false;
+    for (const char *candidate : extensions) {
+        if (std::strlen(candidate) == extensionLength && strncasecmp(extension, candidate, extensionLength) == 0)
+            return true;
+    }
+    return false;
+}
+
+CloudItemValues typedValues(bool isDirectory, std::optional<bool> isUbiquitousItem = std::nullopt)
+{
+    CloudItemValues values;
+    values.isDirectory = isDirectory;
+    values.isUbiquitousItem = isUbiquitousItem;
+    return values;
+}
+
+const CloudItemValues directoryValues = typedValues(true);
+const CloudItemValues unknownFileValues = typedValues(false);
+const CloudItemValues localFileValues = typedValues(false, false);
+
+enum class EntryKind : quint8 { package, directory, unknownFile, localFile, cloudFile, unreadable };
+
+struct Entry
+{
+    quint32 nameOffset;
+    quint32 nameLength;
+    EntryKind kind;
+    quint32 index; // child task of a directory, or values of a cloud file
+};
+
+// One directory of a walk: read whole by one thread, visited later in order.
+struct DirectoryTask
+{
+    enum class State { queued, running, done };
+
+    std::string path; // joined with "/" + name to make the items' paths
+    std::vector<quint32> key; // position in the depth-first order: child indices from the root
+    State state = State::queued;
+
+    std::vector<Entry> entries;
+    std::string names;
+    std::vector<CloudItemValues> cloudValues;
+    std::vector<std::unique_ptr<DirectoryTask>> children;
+};
+
+struct DepthFirstOrder
+{
+    bool operator()(const DirectoryTask *a, const DirectoryTask *b) const
+    {
+        return std::lexicographical_compare(a->key.begin(), a->key.end(), b->key.begin(), b->key.end());
+    }
+};
+
+class Walk final
+{
+public:
+    Walk(std::string rootPath, int threadCount, const CloudFileSystem::Visitor &visit)
+        : m_rootPath(std::move(rootPath))
+        , m_threadCount(threadCount)
+        , m_visit(visit)
+    {
+    }
+
+    void run();
+
+private:
+    void read(DirectoryTask &task);
+    void readFile(int directoryFd, const char *name, const char *path, DirectoryTask &task, Entry &entry);
+    void enqueue(DirectoryTask *task);
+    void complete(DirectoryTask &task);
+    void work();
+    void await(DirectoryTask &task);
+
+    std::string m_rootPath;
+    int m_threadCount;
+    const CloudFileSystem::Visitor &m_visit;
+
+    std::mutex m_mutex;
+    std::condition_variable m_workAvailable;
+    std::condition_variable m_taskDone;
+    std::set<DirectoryTask *, DepthFirstOrder> m_queue;
+    const DirectoryTask *m_awaited = nullptr;
+    bool m_finished = false;
+};
+
+void Walk::enqueue(DirectoryTask *task)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_queue.insert(task);
+    }
+    m_workAvailable.notify_one();
+}
+
+void Walk::complete(DirectoryTask &task)
+{
+    bool wake = false;
+    {
+        std::lock_guard lock(m_mutex);
+        task.state = DirectoryTask::State::done;
+        wake = m_awaited == &task;
+    }
+    if (wake)
+        m_taskDone.notify_one();
+}
+
+void Walk::work()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_workAvailable.wait(lock, [this] { return m_finished || !m_queue.empty(); });
+        if (m_finished)
+            return;
+        DirectoryTask *task = *m_queue.begin();
+        m_queue.erase(m_queue.begin());
+        task->state = DirectoryTask::State::running;
+        lock.unlock();
+        read(*task);
+        complete(*task);
+        lock.lock();
+    }
+}
+
+// Makes sure the task has been read: by this thread when nobody has started it yet.
+void Walk::await(DirectoryTask &task)
+{
+    if (m_threadCount <= 1) {
+        read(task);
+        task.state = DirectoryTask::State::done;
+        return;
+    }
+    std::unique_lock lock(m_mutex);
+    if (task.state == DirectoryTask::State::queued) {
+        m_queue.erase(&task);
+        task.state = DirectoryTask::State::running;
+        lock.unlock();
+        read(task);
+        lock.lock();
+        task.state = DirectoryTask::State::done;
+        return;
+    }
+    m_awaited = &task;
+    m_taskDone.wait(lock, [&task] { return task.state == DirectoryTask::State::done; });
+    m_awaited = nullptr;
+}
+
+void Walk::readFile(int directoryFd, const char *name, const char *path, DirectoryTask &task, Entry &entry)
+{
+    const ItemRef item{directoryFd, name, path};
+    unsigned present = 0;
+    if (!listAttributes(item, present)) {
+        entry.kind = EntryKind::unreadable;
+        return;
+    }
+    if (!(present & attrUbiquitous)) {
+        entry.kind = EntryKind::unknownFile;
+        return;
+    }
+    CloudItemValues values = typedValues(false);
+    if (!readAttributes(item, attrUbiquitous, values)) {
+        entry.kind = EntryKind::unreadable;
+        return;
+    }
+    if (values.isUbiquitousItem != true) {
+        entry.kind = values.isUbiquitousItem ? EntryKind::localFile : EntryKind::unknownFile;
+        return;
+    }
+    struct stat status;
+    if (::fstatat(directoryFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0
+        || !readAttributes(item, present & ~unsigned(attrUbiquitous), values)) {
+        entry.kind = EntryKind::unreadable;
+        return;
+    }
+    values.contentModificationDate = dateFromTimespec(status.st_mtim);
+    entry.kind = EntryKind::cloudFile;
+    entry.index = quint32(task.cloudValues.size());
+    task.cloudValues.push_back(std::move(values));
+}
+
+void Walk::read(DirectoryTask &task)
+{
+    const bool isRoot = task.key.empty();
+    const char *openPath = isRoot ? m_rootPath.c_str() : task.path.c_str();
+    // The watched folder itself may be a link the user chose; nothing below it is followed.
+    const int fd = ::open(openPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (isRoot ? 0 : O_NOFOLLOW));
+    if (fd < 0)
+        return;
+
+    std::string path = task.path;
+    path.push_back('/');
+    const size_t base = path.size();
+
+    alignas(8) char buffer[32768];
+    for (;;) {
+        const long size = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+        if (size <= 0)
+            break;
+        for (long offset = 0; offset < size;) {
+            const auto *dirent = reinterpret_cast<const struct dirent64 *>(buffer + offset);
+            offset += dirent->d_reclen;
+            const char *name = dirent->d_name;
+            if (name[0] == '.') // hidden, and "." and ".."
+                continue;
+            const size_t nameLength = std::strlen(name);
+            Entry entry{quint32(task.names.size()), quint32(nameLength), EntryKind::unreadable, 0};
+            task.names.append(name, nameLength);
+            path.resize(base);
+            path.append(name, nameLength);
+
+            unsigned char type = dirent->d_type;
+            if (type == DT_UNKNOWN) {
+                struct stat status;
+                if (::fstatat(fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+                    task.entries.push_back(entry);
+                    continue;
+                }
+                type = S_ISDIR(status.st_mode) ? DT_DIR : DT_REG;
+            }
+            if (type == DT_DIR) {
+                if (isPackageName(name, nameLength)) {
+                    entry.kind = EntryKind::package;
+                } else {
+                    auto child = std::make_unique<DirectoryTask>();
+                    child->path = path;
+                    child->key = task.key;
+                    child->key.push_back(quint32(task.children.size()));
+                    entry.kind = EntryKind::directory;
+                    entry.index = quint32(task.children.size());
+                    DirectoryTask *queued = child.get();
+                    task.children.push_back(std::move(child));
+                    if (m_threadCount > 1)
+                        enqueue(queued);
+                }
+            } else {
+                readFile(fd, name, path.c_str(), task, entry);
+            }
+            task.entries.push_back(entry);
+        }
+    }
+    ::close(fd);
+}
+
+void Walk::run()
+{
+    std::vector<std::thread> helpers;
+    // The calling thread reads too, so the pool adds one thread fewer than asked.
+    for (int i = 1; i < m_threadCount; ++i)
+        helpers.emplace_back(&Walk::work, this);
+
+    struct Frame
+    {
+        std::unique_ptr<DirectoryTask> task;
+        size_t next = 0;
+    };
+    std::vector<Frame> stack;
+    auto root = std::make_unique<DirectoryTask>();
+    root->path = m_rootPath == "/" ? std::string() : m_rootPath;
+    await(*root);
+    stack.push_back({std::move(root)});
+
+    std::string path;
+    while (!stack.empty()) {
+        Frame &frame = stack.back();
+        DirectoryTask &task = *frame.task;
+        if (frame.next == task.entries.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const Entry &entry = task.entries[frame.next++];
+        path.assign(task.path);
+        path.push_back('/');
+        path.append(task.names, entry.nameOffset, entry.nameLength);
+
+        const CloudItemValues *values = nullptr;
+        switch (entry.kind) {
+        case EntryKind::package:
+        case EntryKind::directory:
+            values = &directoryValues;
+            break;
+        case EntryKind::unknownFile:
+            values = &unknownFileValues;
+            break;
+        case EntryKind::localFile:
+            values = &localFileValues;
+            break;
+        case EntryKind::cloudFile:
+            values = &task.cloudValues[entry.index];
+            break;
+        case EntryKind::unreadable:
+            break;
+        }
+        m_visit(CloudItem{QByteArrayView(path.data(), qsizetype(path.size())), values});
+
+        if (entry.kind == EntryKind::directory) {
+            std::unique_ptr<DirectoryTask> child = std::move(task.children[entry.index]);
+            await(*child);
+            stack.push_back({std::move(child)}); // invalidates frame and task
+        }
+    }
+
+    {
+        std::lock_guard lock(m_mutex);
+        m_finished = true;
+    }
+    m_workAvailable.notify_all();
+    for (std::thread &helper : helpers)
+        helper.join();
+}
+
+} // namespace
+
+LinuxCloudFileSystem::LinuxCloudFileSystem(int threadCount)
+    : m_threadCount(threadCount > 0 ? threadCount : defaultThreadCount())
+{
+}
+
+int LinuxCloudFileSystem::defaultThreadCount()
+{
+    int cores = 0;
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        cores = CPU_COUNT(&set);
+    if (cores <= 0)
+        cores = int(std::thread::hardware_concurrency());
+    return std::clamp(cores, 1, 8);
+}
+
+bool LinuxCloudFileSystem::exists(const QString &path) const
+{
+    struct stat status;
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &status) == 0;
+}
+
+std::optional<CloudItemValues> LinuxCloudFileSystem::readValues(const QString &path) const
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat status;
+    if (native.isEmpty() || ::lstat(native.constData(), &status) != 0)
+        return std::nullopt;
+    CloudItemValues values;
+    values.isDirectory = S_ISDIR(status.st_mode);
+    values.contentModificationDate = dateFromTimespec(status.st_mtim);
+    const ItemRef item{AT_FDCWD, native.constData(), native.constData()};
+    unsigned present = 0;
+    if (!listAttributes(item, present) || !readAttributes(item, present, values))
+        return std::nullopt;
+    return values;
+}
+
+void LinuxCloudFileSystem::walk(const QString &folderPath, const Visitor &visit) const
+{
+    std::string root = QFile::encodeName(folderPath).toStdString();
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    if (root.empty())
+        return;
+    Walk(std::move(root), m_threadCount, visit).run();
+}
+
+std::shared_ptr<const CloudFileSystem> CloudFileSystem::create(int threadCount)
+{
+    return std::make_shared<LinuxCloudFileSystem>(threadCount);
+}

@@ -1,0 +1,140 @@
+#include "Platform/LinuxMachineInfo.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/statvfs.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::optional<QByteArray> readSmallFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.read(4096).trimmed();
+}
+
+std::optional<qint64> readInteger(const QString &path)
+{
+    const auto text = readSmallFile(path);
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = text->toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<qint64> bytes(unsigned long long blocks, unsigned long long blockSize)
+{
+    if (blockSize != 0 && blocks > quint64(std::numeric_limits<qint64>::max()) / blockSize)
+        return std::nullopt;
+    return qint64(blocks * blockSize);
+}
+
+} // namespace
+
+LinuxMachineInfo::LinuxMachineInfo(QString thermalRoot, QString platformProfilePath, QString procRoot)
+    : m_thermalRoot(std::move(thermalRoot)), m_platformProfilePath(std::move(platformProfilePath)),
+      m_procRoot(std::move(procRoot))
+{
+}
+
+ThermalState LinuxMachineInfo::thermalState() const
+{
+    ThermalState worst = ThermalState::nominal;
+    const QDir root(m_thermalRoot);
+    const QStringList zones =
+        root.entryList({u"thermal_zone*"_s}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    for (const QString &zoneName : zones) {
+        const QDir zone(root.filePath(zoneName));
+        const auto temperature = readInteger(zone.filePath(u"temp"_s));
+        if (!temperature)
+            continue;
+        const QStringList trips = zone.entryList({u"trip_point_*_type"_s}, QDir::Files | QDir::System);
+        for (const QString &tripType : trips) {
+            const auto type = readSmallFile(zone.filePath(tripType));
+            QString tripTemp = tripType;
+            tripTemp.replace(tripTemp.size() - 4, 4, u"temp"_s);
+            const auto threshold = readInteger(zone.filePath(tripTemp));
+            if (!type || !threshold || *temperature < *threshold)
+                continue;
+            ThermalState reached = ThermalState::nominal;
+            if (*type == "critical")
+                reached = ThermalState::critical;
+            else if (*type == "hot")
+                reached = ThermalState::serious;
+            else if (*type == "passive")
+                reached = ThermalState::fair;
+            if (int(reached) > int(worst))
+                worst = reached;
+        }
+    }
+    return worst;
+}
+
+bool LinuxMachineInfo::isLowPowerModeEnabled() const
+{
+    return readSmallFile(m_platformProfilePath) == "low-power";
+}
+
+quint64 LinuxMachineInfo::physicalMemoryBytes() const
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return 0;
+    return quint64(pages) * quint64(pageSize);
+}
+
+double LinuxMachineInfo::uptimeSeconds() const
+{
+    if (const auto text = readSmallFile(m_procRoot + u"/uptime"_s)) {
+        bool ok = false;
+        const double seconds = text->split(' ').value(0).toDouble(&ok);
+        if (ok)
+            return seconds;
+    }
+    timespec now{};
+    if (clock_gettime(CLOCK_BOOTTIME, &now) == 0)
+        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    return 0;
+}
+
+std::optional<LoadAverages> LinuxMachineInfo::loadAverages() const
+{
+    double samples[3] = {};
+    if (getloadavg(samples, 3) != 3)
+        return std::nullopt;
+    return LoadAverages{samples[0], samples[1], samples[2]};
+}
+
+std::optional<VolumeCapacity> LinuxMachineInfo::volumeCapacity(const QString &path) const
+{
+    struct statvfs info
+    {
+    };
+    if (statvfs(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return VolumeCapacity{bytes(info.f_bavail, info.f_frsize), bytes(info.f_blocks, info.f_frsize)};
+}
+
+bool LinuxMachineInfo::hasCloudIdentityToken() const
+{
+    // No cloud account session exists on Linux.
+    return false;
+}
+
+std::shared_ptr<MachineInfo> systemMachineInfo()
+{
+    return std::make_shared<LinuxMachineInfo>();
+}

@@ -1,0 +1,87 @@
+#include "Services/GuardrailNotificationService.h"
+
+#include "Platform/FreedesktopNotificationCenter.h"
+
+#include <QSettings>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString enabledKey = u"guardrailNotificationsEnabled"_s;
+const QString lastVerdictKey = u"lastKnownSafeToClose"_s;
+
+QSettings applicationSettings()
+{
+    return QSettings(u"tarnfield"_s, u"Syncwarden"_s);
+}
+
+// A Boolean setting; absent, or a value of another kind, reads as false.
+bool readBoolean(const QSettings &settings, const QString &key)
+{
+    const QVariant value = settings.value(key);
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    // The settings file keeps Booleans as text.
+    if (value.typeId() == QMetaType::QString)
+        return value.toString() == "true"_L1;
+    return false;
+}
+
+} // namespace
+
+GuardrailNotificationService::GuardrailNotificationService(QDBusConnection bus, QObject *parent)
+    : QObject(parent)
+    , m_center(std::make_unique<FreedesktopNotificationCenter>(std::move(bus)))
+{
+}
+
+GuardrailNotificationService::~GuardrailNotificationService() = default;
+
+QString GuardrailNotificationService::title(bool nowSafe)
+{
+    return nowSafe ? u"Syncwarden is now safe"_s : u"Syncwarden needs attention"_s;
+}
+
+QString GuardrailNotificationService::body(const SyncHealthReport &report)
+{
+    if (report.safeToClose)
+        return u"All core criteria are passing. Safe to close is now green."_s;
+    const QString topIssue = report.blockers.isEmpty() ? u"Blocking issue"_s : ::title(report.blockers.first().reason);
+    return u"Safe to close is now red/yellow. Top issue: "_s + topIssue + u'.';
+}
+
+void GuardrailNotificationService::storeVerdict(bool safe)
+{
+    QSettings settings = applicationSettings();
+    settings.setValue(lastVerdictKey, safe);
+}
+
+void GuardrailNotificationService::notifyStatusTransition(std::optional<bool> previousSafe,
+                                                          const SyncHealthReport &report)
+{
+    if (!readBoolean(applicationSettings(), enabledKey)) {
+        // Switched off: the stored verdict stays what it was.
+        emit transitionHandled();
+        return;
+    }
+    const bool nowSafe = report.safeToClose;
+    const QString body = GuardrailNotificationService::body(report);
+    m_center->checkAvailable(this, [this, previousSafe, nowSafe, body](bool available) {
+        if (!available || !previousSafe) {
+            // No centre, or the first verdict ever seen: only remember it.
+            storeVerdict(nowSafe);
+            emit transitionHandled();
+            return;
+        }
+        if (*previousSafe == nowSafe) {
+            emit transitionHandled();
+            return;
+        }
+        m_center->post(title(nowSafe), body, this, [this, nowSafe] {
+            // A refused notification is not retried; the verdict moves on regardless.
+            storeVerdict(nowSafe);
+            emit transitionHandled();
+        });
+    });
+}

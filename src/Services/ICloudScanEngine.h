@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Models/Clock.h"
+#include "Models/Domain.h"
+#include "Platform/CloudFileSystem.h"
+
+#include <QFuture>
+#include <QList>
+#include <QThreadPool>
+
+#include <memory>
+
+// Scans the watch folders through the per-file cloud state and judges them into one
+// health report. Scans run one at a time on the engine's own thread; each is independent.
+class ICloudScanEngine final
+{
+public:
+    explicit ICloudScanEngine(qint64 staleUploadThresholdSeconds = 1200, Clock clock = systemNow,
+                              std::shared_ptr<const CloudFileSystem> fileSystem = CloudFileSystem::create());
+    ~ICloudScanEngine();
+    Q_DISABLE_COPY_MOVE(ICloudScanEngine)
+
+    // The report for these folders, in watchlist order. Never fails.
+    QFuture<SyncHealthReport> scan(QList<WatchFolder> folders);
+
+    // The same work on the calling thread.
+    SyncHealthReport scanNow(const QList<WatchFolder> &folders) const;
+
+    qint64 staleUploadThreshold() const { return m_staleUploadThreshold; }
+
+    // The rules the report is made of.
+    static QList<SyncBlocker> deduplicate(const QList<SyncBlocker> &blockers);
+    static qint64 penalty(const QList<SyncBlocker> &blockers);
+    static HealthState healthState(qint64 score, const QList<SyncBlocker> &blockers);
+    static bool blockerSort(const SyncBlocker &lhs, const SyncBlocker &rhs);
+    static qint64 localReadinessScore(const ScanMetrics &metrics);
+    static QList<RecommendedAction> recommendedActions(const QList<SyncBlocker> &blockers, const ScanMetrics &metrics);
+    static QString summaryText(HealthState status, const QList<SyncBlocker> &blockers, const ScanMetrics &metrics);
+    // Code point by code point, case-sensitive, no locale.
+    static bool plainTextLess(const QString &lhs, const QString &rhs);
+
+private:
+    const qint64 m_staleUploadThreshold;
+    const Clock m_clock;
+    const std::shared_ptr<const CloudFileSystem> m_fileSystem;
+    QThreadPool m_executor;
+};
