@@ -8,6 +8,8 @@
 #include <QSequentialAnimationGroup>
 #include <QVariantAnimation>
 
+#include <cmath>
+
 namespace {
 
 struct OrbShape
@@ -32,19 +34,17 @@ QPixmap orbPixmap(const OrbShape &shape, const QColor &color)
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     QRadialGradient gradient(QPointF(outer, outer), outer);
-    const qreal rim = (shape.diameter / 2) / outer;
-    const qreal inner = qMax<qreal>(0, (shape.diameter / 2 - shape.blur) / outer);
-    auto at = [&color](qreal share) {
+    // A blurred disc: the edge profile of a Gaussian blur of the given radius.
+    const qreal radius = shape.diameter / 2;
+    const qreal sigma = shape.blur / 2;
+    constexpr int steps = 32;
+    for (int i = 0; i <= steps; ++i) {
+        const qreal distance = outer * i / steps;
+        const qreal share = 0.5 * (1 + std::erf((radius - distance) / (sigma * M_SQRT2)));
         QColor c = color;
-        c.setAlphaF(float(color.alphaF() * share));
-        return c;
-    };
-    gradient.setColorAt(0, at(1));
-    gradient.setColorAt(inner, at(0.97));
-    gradient.setColorAt((inner + rim) / 2, at(0.82));
-    gradient.setColorAt(rim, at(0.5));
-    gradient.setColorAt((rim + 1) / 2, at(0.14));
-    gradient.setColorAt(1, at(0));
+        c.setAlphaF(float(color.alphaF() * (i == steps ? 0 : share)));
+        gradient.setColorAt(qreal(i) / steps, c);
+    }
     painter.setPen(Qt::NoPen);
     painter.setBrush(gradient);
     painter.drawEllipse(QRectF(0, 0, side, side));

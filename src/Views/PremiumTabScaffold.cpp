@@ -49,4 +49,6 @@ PremiumTabScaffold::PremiumTabScaffold(const QString &title, const QString &subt
     outer->addStretch(1);
 
     setWidget(surface);
+    // The backdrop shows through the page.
+    surface->setAutoFillBackground(false);
 }

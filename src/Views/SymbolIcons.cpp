@@ -135,12 +135,12 @@ QPainterPath octagon()
 
 QPainterPath cloud()
 {
-    QPainterPath path;
-    path.addEllipse(QPointF(8, 14.5), 5.2, 5.2);
-    path.addEllipse(QPointF(13.5, 10.5), 6.5, 6.5);
-    path.addEllipse(QPointF(18.2, 14.8), 4.6, 4.6);
-    path.addRoundedRect(QRectF(3, 14, 19.5, 5.6), 2.8, 2.8);
-    return path.simplified();
+    QPainterPath path = circle({8, 14.5}, 5.2);
+    path = path.united(circle({13.5, 10.5}, 6.5));
+    path = path.united(circle({18.2, 14.8}, 4.6));
+    QPainterPath base;
+    base.addRoundedRect(QRectF(3, 14, 19.5, 5.6), 2.8, 2.8);
+    return path.united(base);
 }
 
 const std::map<QString, Drawing> &drawings()

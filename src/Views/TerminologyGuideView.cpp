@@ -147,6 +147,7 @@ TerminologyGuideView::TerminologyGuideView(QWidget *parent) : QDialog(parent)
         addSection(glossary, section);
     glossary->addStretch(1);
     scroll->setWidget(content);
+    content->setAutoFillBackground(false);
     stack->addWidget(scroll, 1);
 }
 
