@@ -1,4 +1,381 @@
+#include "Models/JsonCodec.h"
+#include "Services/DataFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
-class Tst : public QObject { Q_OBJECT private slots: void placeholder() {} };
-QTEST_GUILESS_MAIN(Tst)
+#include <QThread>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDateTime fixedNow(QDate(2026, 12, 18), QTime(17, 44, 55, 250), Qt::UTC);
+const QString fixedStamp = u"20261218T174455Z"_s;
+
+QDateTime fixedClock()
+{
+    return fixedNow;
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QStringList damagedCopies(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.dir().entryList({info.fileName() + u".damaged-*"_s}, QDir::AllEntries | QDir::Hidden, QDir::Name);
+}
+
+// One generation of the large list the writer process saves over and over.
+QJsonArray largeList(int generation, int count)
+{
+    QJsonArray array;
+    for (int i = 0; i < count; ++i) {
+        array.append(QJsonObject{
+            {"generation"_L1, generation},
+            {"index"_L1, i},
+            {"path"_L1, u"/home/someone/Documents/Projects/folder-%1"_s.arg(i)},
+        });
+    }
+    return array;
+}
+
+// The file is complete when it holds one whole generation: every index, all of one generation.
+bool isCompleteList(const QByteArray &bytes, int count, int *generation)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return false;
+    const QJsonArray array = document.array();
+    if (array.size() != count)
+        return false;
+    const int first = array.at(0).toObject().value("generation"_L1).toInt(-1);
+    for (int i = 0; i < count; ++i) {
+        const QJsonObject object = array.at(i).toObject();
+        if (object.value("generation"_L1).toInt(-1) != first || object.value("index"_L1).toInt(-1) != i)
+            return false;
+    }
+    *generation = first;
+    return true;
+}
+
+// The child process of the kill test: saves two generations in turn, back to back, until
+// killed, telling the parent on stdout where each save starts ('[') and ends (']').
+int runWriter(const QString &path, int count)
+{
+    DataFile file(path);
+    const QJsonArray generations[] = {largeList(1, count), largeList(2, count)};
+    for (int turn = 0;; turn ^= 1) {
+        const QJsonArray &array = generations[turn];
+        if (::write(STDOUT_FILENO, "[", 1) != 1)
+            return 1;
+        if (!file.write(array))
+            return 2;
+        if (::write(STDOUT_FILENO, "]", 1) != 1)
+            return 1;
+    }
+}
+
+} // namespace
+
+class TestDataFile final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void dataFolderIsInTheUsersDataLocation();
+    void readArray_data();
+    void readArray();
+    void missingFileIsNotDamaged();
+    void writeCreatesFoldersAndUsesTheWriterSettings();
+    void writeReplacesWholeFile();
+    void failedWriteIsReported();
+    void damagedFileIsKeptBeforeFirstWrite_data();
+    void damagedFileIsKeptBeforeFirstWrite();
+    void unreadableFileIsKeptBeforeFirstWrite_data();
+    void unreadableFileIsKeptBeforeFirstWrite();
+    void earlierDamagedCopyIsNeverOverwritten();
+    void killedWriterLeavesOldOrNewFileComplete();
+
+private:
+    QString tempPath(const QString &name) const { return m_dir->path() + u'/' + name; }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestDataFile::init()
+{
+    const QString root = qEnvironmentVariable("SYNCWARDEN_TEST_TMP", QDir::tempPath());
+    QDir().mkpath(root);
+    m_dir = std::make_unique<QTemporaryDir>(root + u"/datafile-XXXXXX"_s);
+    QVERIFY(m_dir->isValid());
+}
+
+void TestDataFile::cleanup()
+{
+    m_dir.reset();
+}
+
+void TestDataFile::dataFolderIsInTheUsersDataLocation()
+{
+    const QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    QVERIFY(!base.isEmpty());
+    QCOMPARE(DataFile::dataFolder(), base + u"/com.tarnfield.Syncwarden"_s);
+    QCOMPARE(DataFile::defaultPath(u"history.json"_s), base + u"/com.tarnfield.Syncwarden/history.json"_s);
+}
+
+void TestDataFile::readArray_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("count"); // -1: no array, the file is damaged
+
+    QTest::newRow("empty array") << QByteArray("[]") << 0;
+    QTest::newRow("two records") << QByteArray(R"([{"a":1},{"b":"x"}])") << 2;
+    QTest::newRow("escaped and plain slashes") << QByteArray(R"(["\/a\/b","/c/d"])") << 2;
+    QTest::newRow("empty file") << QByteArray() << -1;
+    QTest::newRow("not JSON") << QByteArray("this is not json") << -1;
+    QTest::newRow("truncated") << QByteArray(R"([{"a":1},{"b")") << -1;
+    QTest::newRow("trailing garbage") << QByteArray("[] x") << -1;
+    QTest::newRow("object, not array") << QByteArray(R"({"a":1})") << -1;
+    QTest::newRow("null") << QByteArray("null") << -1;
+    QTest::newRow("not UTF-8") << QByteArray("[\"\xff\xfe\x80\"]") << -1;
+    QTest::newRow("NUL bytes") << QByteArray("[\0\0]", 4) << -1;
+}
+
+void TestDataFile::readArray()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, count);
+
+    const QString path = tempPath(u"list.json"_s);
+    writeBytes(path, bytes);
+    DataFile file(path);
+    const auto array = file.readArray();
+    QCOMPARE(array.has_value(), count >= 0);
+    QCOMPARE(file.isDamaged(), count < 0);
+    if (array)
+        QCOMPARE(array->size(), count);
+    // Reading never touches the file.
+    QCOMPARE(readBytes(path), bytes);
+}
+
+void TestDataFile::missingFileIsNotDamaged()
+{
+    const QString path = tempPath(u"missing/list.json"_s);
+    DataFile file(path);
+    QVERIFY(!file.readArray());
+    QVERIFY(!file.isDamaged());
+    QVERIFY(file.write(QJsonArray{1}));
+    QVERIFY(damagedCopies(path).isEmpty());
+}
+
+void TestDataFile::writeCreatesFoldersAndUsesTheWriterSettings()
+{
+    const QString path = tempPath(u"a/b/c/list.json"_s);
+    const QJsonArray array{QJsonObject{{"path"_L1, u"/home/x"_s}, {"id"_L1, u"A"_s}}};
+    DataFile file(path);
+    QVERIFY(file.write(array));
+
+    const QByteArray bytes = readBytes(path);
+    QCOMPARE(bytes, JsonCodec::encodePretty(array));
+    QVERIFY(bytes.contains(R"("\/home\/x")"));
+    QVERIFY(bytes.indexOf("\"id\"") < bytes.indexOf("\"path\""));
+    QVERIFY(bytes.contains('\n'));
+
+    DataFile reader(path);
+    QCOMPARE(reader.readArray(), std::optional<QJsonArray>(array));
+}
+
+void TestDataFile::writeReplacesWholeFile()
+{
+    const QString path = tempPath(u"list.json"_s);
+    writeBytes(path, QByteArray(10000, ' ') + "[1,2,3]");
+    QVERIFY(DataFile::writeAtomically(path, "[]"));
+    QCOMPARE(readBytes(path), QByteArray("[]"));
+    // No temporary file is left beside it.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"list.json"_s});
+}
+
+void TestDataFile::failedWriteIsReported()
+{
+    // The parent "folder" is a regular file, so neither the folder nor the file can be made.
+    const QString blocker = tempPath(u"blocker"_s);
+    writeBytes(blocker, "x");
+    DataFile file(blocker + u"/list.json"_s);
+    QVERIFY(!file.write(QJsonArray{1}));
+    QCOMPARE(readBytes(blocker), QByteArray("x"));
+
+    // A folder standing where the file should be.
+    const QString folder = tempPath(u"folder.json"_s);
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(!DataFile::writeAtomically(folder, "[]"));
+    QVERIFY(QFileInfo(folder).isDir());
+}
+
+void TestDataFile::damagedFileIsKeptBeforeFirstWrite_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("decodes"); // false: the store's decoding of the array fails
+
+    QTest::newRow("not JSON") << QByteArray("{{{ garbage") << true;
+    QTest::newRow("not an array") << QByteArray(R"({"id":"x"})") << true;
+    QTest::newRow("not UTF-8") << QByteArray("[\"\xc3\x28\"]") << true;
+    QTest::newRow("record fails to decode") << QByteArray(R"([{"id":"not a uuid"}])") << false;
+}
+
+void TestDataFile::damagedFileIsKeptBeforeFirstWrite()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, decodes);
+
+    const QString path = tempPath(u"history.json"_s);
+    writeBytes(path, bytes);
+    DataFile file(path, fixedClock);
+    const auto array = file.readArray();
+    if (!decodes) {
+        QVERIFY(array);
+        QVERIFY(!file.isDamaged());
+        file.markDamaged();
+    }
+    QVERIFY(file.isDamaged());
+
+    QVERIFY(file.write(QJsonArray{1}));
+    QCOMPARE(damagedCopies(path), QStringList{u"history.json.damaged-"_s + fixedStamp});
+    QCOMPARE(readBytes(path + u".damaged-"_s + fixedStamp), bytes);
+    QCOMPARE(readBytes(path), JsonCodec::encodePretty(QJsonArray{1}));
+    QVERIFY(!file.isDamaged());
+
+    // Later writes replace the file and leave the kept copy alone.
+    QVERIFY(file.write(QJsonArray{2}));
+    QCOMPARE(damagedCopies(path).size(), 1);
+    QCOMPARE(readBytes(path + u".damaged-"_s + fixedStamp), bytes);
+}
+
+void TestDataFile::unreadableFileIsKeptBeforeFirstWrite_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("folder in its place") << u"folder"_s;
+    QTest::newRow("larger than any list") << u"huge"_s;
+}
+
+void TestDataFile::unreadableFileIsKeptBeforeFirstWrite()
+{
+    QFETCH(QString, kind);
+
+    const QString path = tempPath(u"incidents.json"_s);
+    const QString copy = path + u".damaged-"_s + fixedStamp;
+    if (kind == "folder"_L1) {
+        QVERIFY(QDir().mkpath(path + u"/inside"_s));
+    } else {
+        // Sparse, so the test costs no disk; reading it whole would cost the memory.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(DataFile::maximumFileSize + 1));
+    }
+
+    DataFile file(path, fixedClock);
+    QVERIFY(!file.readArray());
+    QVERIFY(file.isDamaged());
+    QVERIFY(file.write(QJsonArray{}));
+    QCOMPARE(readBytes(path), JsonCodec::encodePretty(QJsonArray{}));
+    if (kind == "folder"_L1)
+        QVERIFY(QFileInfo(copy + u"/inside"_s).isDir());
+    else
+        QCOMPARE(QFileInfo(copy).size(), DataFile::maximumFileSize + 1);
+}
+
+void TestDataFile::earlierDamagedCopyIsNeverOverwritten()
+{
+    const QString path = tempPath(u"history.json"_s);
+    const QString earlier = path + u".damaged-"_s + fixedStamp;
+    writeBytes(earlier, "first damage");
+    writeBytes(path, "second damage");
+
+    DataFile file(path, fixedClock);
+    QVERIFY(!file.readArray());
+    QVERIFY(file.write(QJsonArray{}));
+
+    QCOMPARE(readBytes(earlier), QByteArray("first damage"));
+    QCOMPARE(readBytes(earlier + u"-2"_s), QByteArray("second damage"));
+    QCOMPARE(damagedCopies(path).size(), 2);
+}
+
+void TestDataFile::killedWriterLeavesOldOrNewFileComplete()
+{
+    constexpr int records = 20000;
+    constexpr int rounds = 40;
+    const QString path = tempPath(u"data/watchlist.json"_s);
+    int lastGeneration = 0;
+    int killedInsideSave = 0;
+
+    for (int round = 0; round < rounds; ++round) {
+        QProcess writer;
+        writer.setProcessChannelMode(QProcess::SeparateChannels);
+        writer.start(QCoreApplication::applicationFilePath(),
+                     {u"--writer"_s, path, QString::number(records)});
+        QVERIFY2(writer.waitForStarted(), qPrintable(writer.errorString()));
+
+        // Let the first save of this writer finish, then kill it at a random moment.
+        QByteArray progress;
+        while (!progress.contains(']') && writer.state() == QProcess::Running) {
+            writer.waitForReadyRead(1000);
+            progress += writer.readAllStandardOutput();
+        }
+        QVERIFY2(progress.contains(']'), writer.readAllStandardError().constData());
+        QThread::usleep(QRandomGenerator::global()->bounded(60000));
+        writer.kill();
+        QVERIFY(writer.waitForFinished());
+        progress += writer.readAllStandardOutput();
+        if (progress.endsWith('['))
+            ++killedInsideSave;
+
+        int generation = 0;
+        QVERIFY2(isCompleteList(readBytes(path), records, &generation),
+                 qPrintable(u"round %1: the file is not one complete list"_s.arg(round)));
+        QVERIFY(generation >= 1);
+        lastGeneration = generation;
+    }
+    QVERIFY(lastGeneration >= 1);
+    // The writer spends nearly all its time saving; kills that never hit a save would prove nothing.
+    QVERIFY2(killedInsideSave > 0, "no kill landed inside a save");
+    qInfo("%d of %d kills landed inside a save", killedInsideSave, rounds);
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], "--writer") == 0)
+        return runWriter(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+    QCoreApplication app(argc, argv);
+    TestDataFile test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_datafile.moc"

@@ -37,12 +37,19 @@ std::optional<QJsonArray> DataFile::readArray()
     QFile file(m_path);
     if (!file.exists())
         return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A file too large for any list of ours is damaged; reading it whole could exhaust memory.
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maximumFileSize) {
+        m_damaged = true;
+        return std::nullopt;
+    }
+    // A read that fails part way must not pass for the whole file.
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError || bytes.size() > maximumFileSize) {
         m_damaged = true;
         return std::nullopt;
     }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isArray()) {
         m_damaged = true;
         return std::nullopt;
@@ -72,20 +79,26 @@ bool DataFile::write(const QJsonArray &array)
     return writeAtomically(m_path, JsonCodec::encodePretty(array));
 }
 
-bool DataFile::writeAtomically(const QString &path, const QByteArray &data)
+bool DataFile::writeAtomically(const QString &path, const QByteArray &data, QString *errorText)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
-        return false;
+    // A folder that cannot be made shows up as the open failure below.
+    QDir().mkpath(folder);
     QSaveFile file(path);
+    const auto fail = [&file, errorText] {
+        if (errorText)
+            *errorText = file.errorString();
+        return false;
+    };
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return fail();
     if (file.write(data) != data.size()) {
+        const bool result = fail();
         file.cancelWriting();
-        return false;
+        return result;
     }
     if (!file.commit())
-        return false;
+        return fail();
     // The rename is durable only once the folder itself is synced.
     FolderSync::sync(folder);
     return true;

@@ -22,6 +22,9 @@ public:
 
     const QString &path() const { return m_path; }
 
+    // Larger files count as damaged.
+    static constexpr qint64 maximumFileSize = 64 * 1024 * 1024;
+
     // The file's JSON array; nothing when the file is missing or damaged.
     std::optional<QJsonArray> readArray();
     // For a store whose records failed to decode from what readArray gave.
@@ -32,7 +35,8 @@ public:
     bool write(const QJsonArray &array);
 
     // Whole-file atomic write of any bytes, folder created first, folder synced after.
-    static bool writeAtomically(const QString &path, const QByteArray &data);
+    // On failure errorText, when given, receives the system's description.
+    static bool writeAtomically(const QString &path, const QByteArray &data, QString *errorText = nullptr);
 
 private:
     bool keepDamagedCopy();

@@ -1,0 +1,90 @@
+// Longest stall of the GUI event loop while the coordinator runs refresh cycles
+// over one watched folder. Run by hand:
+//   bench_refreshstall FOLDER [CYCLES]
+// FOLDER is typically a tree made by bench/make-tree. The program uses a data and
+// settings folder of its own under the system temporary folder.
+
+#include "Services/WatchlistStore.h"
+#include "ViewModels/DashboardViewModel.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s FOLDER [CYCLES]\n", argv[0]);
+        return 2;
+    }
+    QTemporaryDir sandbox(QDir::tempPath() + u"/syncwarden-bench-XXXXXX"_s);
+    if (!sandbox.isValid())
+        return 1;
+    // Before the first settings object or data path is made.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(sandbox.filePath(u"data"_s)));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(sandbox.filePath(u"config"_s)));
+
+    QCoreApplication app(argc, argv);
+    const QString folder = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    const int cycles = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    if (!QFileInfo(folder).isDir()) {
+        std::fprintf(stderr, "not a folder: %s\n", qPrintable(folder));
+        return 2;
+    }
+
+    DashboardViewModel coordinator;
+    for (const WatchFolder &watched : coordinator.watchlist()->folders())
+        coordinator.watchlist()->removeFolder(watched.id);
+    coordinator.watchlist()->addFolder(QUrl::fromLocalFile(folder));
+
+    // A 1 ms timer ticks whenever the loop is free; a long gap between ticks is a stall.
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longestGapNs = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longestGapNs = std::max(longestGapNs, now - lastTick);
+        lastTick = now;
+    });
+
+    std::printf("folder %s\n", qPrintable(folder));
+    qint64 worstGapNs = 0;
+    for (int cycle = 1; cycle <= cycles; ++cycle) {
+        QEventLoop loop;
+        const auto connection = QObject::connect(&coordinator, &DashboardViewModel::isScanningChanged, &loop, [&] {
+            if (!coordinator.isScanning())
+                // Let the queued notification step run inside the measured window too.
+                QTimer::singleShot(200, &loop, &QEventLoop::quit);
+        });
+        clock.start();
+        lastTick = 0;
+        longestGapNs = 0;
+        ticker.start();
+        QElapsedTimer call;
+        call.start();
+        coordinator.refresh();
+        const qint64 refreshNs = call.nsecsElapsed();
+        loop.exec();
+        ticker.stop();
+        QObject::disconnect(connection);
+        const qint64 cycleNs = clock.nsecsElapsed() - 200'000'000;
+        worstGapNs = std::max(worstGapNs, longestGapNs);
+        std::printf("cycle %d: files %lld, refresh() %.3f ms, cycle %.0f ms, longest loop gap %.2f ms\n", cycle,
+                    static_cast<long long>(coordinator.report().metrics.totalFiles), refreshNs / 1e6, cycleNs / 1e6,
+                    longestGapNs / 1e6);
+    }
+    std::printf("longest GUI event-loop stall over %d cycles: %.2f ms\n", cycles, worstGapNs / 1e6);
+    return 0;
+}

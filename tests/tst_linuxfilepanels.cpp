@@ -1,0 +1,135 @@
+#include "Platform/LinuxFilePanels.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QFileDialog *openDialog()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<QFileDialog *>(widget); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestLinuxFilePanels final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void folderPanel_data();
+    void folderPanel();
+    void savePanel_data();
+    void savePanel();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_tmp;
+};
+
+void TestLinuxFilePanels::init()
+{
+    const QString base = qEnvironmentVariable("SYNCWARDEN_TEST_TMP", QDir::tempPath());
+    QDir().mkpath(base);
+    m_tmp = std::make_unique<QTemporaryDir>(base + u"/panels-XXXXXX"_s);
+    QVERIFY(m_tmp->isValid());
+}
+
+void TestLinuxFilePanels::folderPanel_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("confirmed") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TestLinuxFilePanels::folderPanel()
+{
+    QFETCH(bool, confirm);
+    const QString folder = m_tmp->filePath(u"Documents"_s);
+    QVERIFY(QDir().mkpath(folder));
+
+    LinuxFilePanels panels;
+    int answers = 0;
+    std::optional<QUrl> answer;
+    panels.chooseFolder(u"Add Critical Folder"_s, u"Add to Watchlist"_s, [&](std::optional<QUrl> url) {
+        ++answers;
+        answer = std::move(url);
+    });
+    // The call returns at once; the answer comes when the panel closes.
+    QCOMPARE(answers, 0);
+    QTRY_VERIFY(openDialog());
+    QFileDialog *dialog = openDialog();
+    QCOMPARE(dialog->windowTitle(), u"Add Critical Folder"_s);
+    QCOMPARE(dialog->labelText(QFileDialog::Accept), u"Add to Watchlist"_s);
+    QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
+    QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
+    QVERIFY(dialog->testOption(QFileDialog::ShowDirsOnly));
+    QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
+
+    dialog->setDirectory(m_tmp->path());
+    dialog->selectFile(folder);
+    if (confirm)
+        QMetaObject::invokeMethod(dialog, &QDialog::accept);
+    else
+        QMetaObject::invokeMethod(dialog, &QDialog::reject);
+
+    QTRY_COMPARE(answers, 1);
+    if (confirm)
+        QCOMPARE(answer, std::optional<QUrl>(QUrl::fromLocalFile(folder)));
+    else
+        QVERIFY(!answer);
+    QTRY_VERIFY(!openDialog());
+}
+
+void TestLinuxFilePanels::savePanel_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("confirmed") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TestLinuxFilePanels::savePanel()
+{
+    QFETCH(bool, confirm);
+    LinuxFilePanels panels;
+    int answers = 0;
+    std::optional<QUrl> answer;
+    panels.chooseSaveLocation(u"Export Proof Packet"_s, u"syncwarden-proof-2026-02-03-0905.json"_s,
+                              {u"json"_s}, [&](std::optional<QUrl> url) {
+                                  ++answers;
+                                  answer = std::move(url);
+                              });
+    QTRY_VERIFY(openDialog());
+    QFileDialog *dialog = openDialog();
+    QCOMPARE(dialog->windowTitle(), u"Export Proof Packet"_s);
+    QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+    QCOMPARE(dialog->nameFilters(), QStringList{u"JSON (*.json)"_s});
+    QCOMPARE(dialog->defaultSuffix(), u"json"_s);
+
+    dialog->setDirectory(m_tmp->path());
+    dialog->selectFile(u"syncwarden-proof-2026-02-03-0905.json"_s);
+    if (confirm)
+        QMetaObject::invokeMethod(dialog, &QDialog::accept);
+    else
+        QMetaObject::invokeMethod(dialog, &QDialog::reject);
+
+    QTRY_COMPARE(answers, 1);
+    if (confirm) {
+        QVERIFY(answer);
+        QCOMPARE(answer->toLocalFile(), m_tmp->filePath(u"syncwarden-proof-2026-02-03-0905.json"_s));
+    } else {
+        QVERIFY(!answer);
+    }
+}
+
+QTEST_MAIN(TestLinuxFilePanels)
+#include "tst_linuxfilepanels.moc"
