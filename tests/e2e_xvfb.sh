@@ -103,7 +103,7 @@ window_width() {
 # The main window is the wide one titled "Syncwarden"; the panel the 380-wide one.
 find_window_of_width() {
     local want=$1 id
-    for id in $(visible_windows_named Syncwarden); do
+    for id in $(xdotool search --onlyvisible --class syncwarden 2>/dev/null); do
         local width
         width=$(window_width "$id")
         if [ "$want" = main ] && [ "${width:-0}" -ge 860 ]; then echo "$id"; return 0; fi
@@ -113,7 +113,16 @@ find_window_of_width() {
 }
 main_window_shown() { find_window_of_width main >/dev/null; }
 panel_shown() { find_window_of_width panel >/dev/null; }
-tray_icon_mapped() { [ -n "$(xdotool search --onlyvisible --class QSystemTrayIconSys 2>/dev/null)" ]; }
+# The tray icon: our small window embedded in the tray.
+tray_icon() {
+    local id width
+    for id in $(xdotool search --onlyvisible --class syncwarden 2>/dev/null); do
+        width=$(window_width "$id")
+        if [ "${width:-0}" -gt 0 ] && [ "${width:-0}" -lt 100 ]; then echo "$id"; return 0; fi
+    done
+    return 1
+}
+tray_icon_mapped() { tray_icon >/dev/null; }
 
 app_pid=
 start_app() {
@@ -125,8 +134,10 @@ start_app() {
 quit_app() {
     local main
     main=$(find_window_of_width main)
-    xdotool windowfocus --sync "$main" 2>/dev/null || true
-    xdotool key --window "$main" --clearmodifiers ctrl+q
+    xdotool mousemove --window "$main" 400 300 click 1
+    xdotool windowfocus "$main" 2>/dev/null || true
+    sleep 0.3
+    xdotool key --clearmodifiers ctrl+q
     local deadline=$((SECONDS + 15))
     while kill -0 "$app_pid" 2>/dev/null; do
         [ $SECONDS -lt $deadline ] || fail "the application did not quit on Ctrl+Q"
@@ -152,7 +163,7 @@ grep -q '"status": "safe"' "$history" || fail "the health state is not safe"
 grep -q '"score": 100' "$history" || fail "the trust score is not 100"
 
 wait_for 20 tray_icon_mapped || fail "no tray icon was mapped"
-tray=$(xdotool search --onlyvisible --class QSystemTrayIconSys | head -n1)
+tray=$(tray_icon)
 sleep 0.5
 panel_shown && fail "the panel is shown before any click"
 xdotool mousemove --window "$tray" 8 8 click 1
@@ -164,10 +175,12 @@ wait_for 10 panel_hidden || fail "a second click on the tray icon did not hide t
 screenshot main main-liquid.png
 
 # A second launch hands over to this one and ends at once.
+windows_before=$(xdotool search --onlyvisible --class syncwarden | wc -l)
 second_status=0
 timeout 20 "$app" >"$work/app-second.log" 2>&1 || second_status=$?
 [ "$second_status" -eq 0 ] || fail "the second launch ended with status $second_status"
-[ "$(visible_windows_named Syncwarden | wc -l)" -le 2 ] || fail "the second launch opened windows of its own"
+[ "$(xdotool search --onlyvisible --class syncwarden | wc -l)" -eq "$windows_before" ] \
+    || fail "the second launch opened windows of its own"
 kill -0 "$app_pid" || fail "the first instance ended"
 quit_app
 

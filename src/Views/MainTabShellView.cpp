@@ -158,8 +158,8 @@ QWidget *MainTabShellView::buildTabBar()
     m_tabScroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_tabScroller->setWidgetResizable(true);
     m_tabScroller->viewport()->setAutoFillBackground(false);
-    tabs->setAutoFillBackground(false);
     m_tabScroller->setWidget(tabs);
+    tabs->setAutoFillBackground(false);
     m_tabScroller->setFixedHeight(tabs->sizeHint().height());
     m_tabScroller->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_tabScroller->setMinimumWidth(0);
