@@ -105,6 +105,8 @@ void SyncwardenApp::buildTray()
 
 void SyncwardenApp::start()
 {
+    // The coordinator and its timer outlive the main window, as a tray application does.
+    QApplication::setQuitOnLastWindowClosed(false);
     showMainWindow();
     if (m_trayIcon)
         m_trayIcon->show();

@@ -10,8 +10,6 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(u"tarnfield"_s);
     QApplication::setOrganizationDomain(u"tarnfield.com"_s);
     QApplication::setApplicationName(u"Syncwarden"_s);
-    // The coordinator and its timer outlive the main window, as a tray application does.
-    QApplication::setQuitOnLastWindowClosed(false);
 
     const QString serverName = SyncwardenApp::instanceServerName();
     if (SyncwardenApp::askRunningInstanceToShow(serverName))

@@ -5,6 +5,7 @@
 #include "Views/SymbolIcons.h"
 #include "Views/Theme.h"
 
+#include <QApplication>
 #include <QLocalSocket>
 #include <QMainWindow>
 #include <QMenu>
@@ -141,6 +142,7 @@ void TestSyncwardenApp::closingTheMainWindowKeepsTheCoordinator()
     app->start();
     QVERIFY(QTest::qWaitForWindowExposed(app->mainWindow()));
     QVERIFY(ViewFixture::waitIdle(coordinator));
+    QVERIFY(!QApplication::quitOnLastWindowClosed());
     app->mainWindow()->close();
     QVERIFY(!app->mainWindow()->isVisible());
     QVERIFY(coordinator);

@@ -9,17 +9,17 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-PremiumCard::PremiumCard(QWidget *parent) : QWidget(parent), m_content(new QVBoxLayout(this))
+PremiumCard::PremiumCard(QWidget *parent)
+    : QWidget(parent), m_content(new QVBoxLayout(this)), m_style(ViewSettings::instance().visualStyle())
 {
     m_content->setSpacing(12);
     m_content->setContentsMargins(16, 16, 16, 16);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
-    connect(&ViewSettings::instance(), &ViewSettings::visualStyleChanged, this, qOverload<>(&QWidget::update));
-}
-
-VisualStyle PremiumCard::visualStyle() const
-{
-    return ViewSettings::instance().visualStyle();
+    // Read once here and again on every change, not on every paint.
+    connect(&ViewSettings::instance(), &ViewSettings::visualStyleChanged, this, [this] {
+        m_style = ViewSettings::instance().visualStyle();
+        update();
+    });
 }
 
 bool PremiumCard::event(QEvent *event)

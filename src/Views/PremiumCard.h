@@ -19,7 +19,7 @@ public:
     explicit PremiumCard(QWidget *parent = nullptr);
 
     QVBoxLayout *contentLayout() const { return m_content; }
-    VisualStyle visualStyle() const;
+    VisualStyle visualStyle() const { return m_style; }
 
     // The background of a card in the given look, filling rect.
     static void paintCardBackground(QPainter &painter, const QRectF &rect, VisualStyle style);
@@ -32,4 +32,5 @@ private:
     void followContentWidth();
 
     QVBoxLayout *m_content;
+    VisualStyle m_style;
 };
