@@ -8,7 +8,9 @@
 #include "Views/ToggleSwitch.h"
 #include "Views/ViewSettings.h"
 
+#include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using ViewFixture::Scenario;
@@ -238,6 +240,13 @@ void TestDashboardView::columnStaysCentredAndCapped()
     QCOMPARE(view.column()->mapTo(&view, QPoint()).x(), (1400 - 980) / 2);
     // The header card holds a spacer, so it fills the column inside the padding.
     QCOMPARE(view.headerCard()->width(), 980 - 44);
+    // A narrower card sits in the middle of the column.
+    auto *narrow = new PremiumCard;
+    auto *label = new QLabel(u"Short"_s);
+    narrow->contentLayout()->addWidget(label);
+    view.addCard(narrow);
+    QTRY_COMPARE(narrow->width(), label->sizeHint().width() + 32);
+    QVERIFY(qAbs(narrow->x() + narrow->width() / 2.0 - 980 / 2.0) <= 1);
 }
 
 QTEST_MAIN(TestDashboardView)

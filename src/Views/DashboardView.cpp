@@ -46,7 +46,7 @@ DashboardView::DashboardView(DashboardViewModel *viewModel, QWidget *parent)
     m_cards = new QVBoxLayout;
     m_cards->setSpacing(16);
     m_headerCard = buildHeaderCard();
-    m_cards->addWidget(m_headerCard);
+    addCard(m_headerCard);
     outer->addLayout(m_cards);
     outer->addStretch(1);
     setWidget(surface);
@@ -141,6 +141,12 @@ PremiumCard *DashboardView::buildHeaderCard()
     row->addLayout(controls);
     card->contentLayout()->addLayout(row);
     return card;
+}
+
+void DashboardView::addCard(PremiumCard *card)
+{
+    m_cards->addWidget(card);
+    card->setNarrowAlignment(Qt::AlignHCenter);
 }
 
 void DashboardView::showEvent(QShowEvent *event)

@@ -27,8 +27,8 @@ class DashboardView final : public QScrollArea
 public:
     explicit DashboardView(DashboardViewModel *viewModel, QWidget *parent = nullptr);
 
-    // Where the further cards go, below the header card (spacing 16).
-    QVBoxLayout *cardColumn() const { return m_cards; }
+    // Puts a further card at the end of the column; a card narrower than the column is centred.
+    void addCard(PremiumCard *card);
     QWidget *column() const { return m_column; }
     PremiumCard *headerCard() const { return m_headerCard; }
     CapsuleView *statusCapsule() const { return m_statusCapsule; }

@@ -36,6 +36,30 @@ bool PremiumCard::event(QEvent *event)
     return QWidget::event(event);
 }
 
+void PremiumCard::setNarrowAlignment(Qt::Alignment alignment)
+{
+    m_narrowAlignment = alignment;
+    followContentWidth();
+}
+
+namespace {
+
+// The layout of the parent that holds the card itself, searched through nested layouts.
+QLayout *holdingLayout(QLayout *layout, QWidget *card)
+{
+    if (!layout)
+        return nullptr;
+    if (layout->indexOf(card) >= 0)
+        return layout;
+    for (int i = 0; i < layout->count(); ++i) {
+        if (QLayout *found = holdingLayout(layout->itemAt(i)->layout(), card))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 // Content that holds a spacer or another expanding item makes the card fill its column.
 void PremiumCard::followContentWidth()
 {
@@ -43,6 +67,13 @@ void PremiumCard::followContentWidth()
     const QSizePolicy::Policy wanted = fills ? QSizePolicy::Expanding : QSizePolicy::Maximum;
     if (sizePolicy().horizontalPolicy() != wanted)
         setSizePolicy(wanted, QSizePolicy::Maximum);
+    if (m_narrowAlignment == Qt::AlignLeft || !parentWidget())
+        return;
+    if (QLayout *layout = holdingLayout(parentWidget()->layout(), this)) {
+        const Qt::Alignment alignment = fills ? Qt::Alignment() : m_narrowAlignment;
+        if (layout->itemAt(layout->indexOf(this))->alignment() != alignment)
+            layout->setAlignment(this, alignment);
+    }
 }
 
 void PremiumCard::paintEvent(QPaintEvent *)

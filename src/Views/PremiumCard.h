@@ -19,6 +19,9 @@ public:
     explicit PremiumCard(QWidget *parent = nullptr);
 
     QVBoxLayout *contentLayout() const { return m_content; }
+    // Where a card narrower than its column sits in it: leading by default; the
+    // dashboard centres its cards.
+    void setNarrowAlignment(Qt::Alignment alignment);
     VisualStyle visualStyle() const { return m_style; }
 
     // The background of a card in the given look, filling rect.
@@ -33,4 +36,5 @@ private:
 
     QVBoxLayout *m_content;
     VisualStyle m_style;
+    Qt::Alignment m_narrowAlignment = Qt::AlignLeft;
 };
