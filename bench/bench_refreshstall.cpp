@@ -63,11 +63,18 @@ int main(int argc, char **argv)
     qint64 worstGapNs = 0;
     for (int cycle = 1; cycle <= cycles; ++cycle) {
         QEventLoop loop;
-        const auto connection = QObject::connect(&coordinator, &DashboardViewModel::isScanningChanged, &loop, [&] {
-            if (!coordinator.isScanning())
-                // Let the queued notification step run inside the measured window too.
-                QTimer::singleShot(200, &loop, &QEventLoop::quit);
-        });
+        qint64 publishStartNs = 0;
+        qint64 publishNs = 0;
+        const auto published = QObject::connect(&coordinator, &DashboardViewModel::reportChanged, &loop,
+                                                [&] { publishStartNs = clock.nsecsElapsed(); });
+        const auto connection =
+            QObject::connect(&coordinator, &DashboardViewModel::isScanningChanged, &loop, [&] {
+                if (!coordinator.isScanning())
+                    publishNs = clock.nsecsElapsed() - publishStartNs;
+                if (!coordinator.isScanning())
+                    // Let the queued notification step run inside the measured window too.
+                    QTimer::singleShot(200, &loop, &QEventLoop::quit);
+            });
         clock.start();
         lastTick = 0;
         longestGapNs = 0;
@@ -79,11 +86,15 @@ int main(int argc, char **argv)
         loop.exec();
         ticker.stop();
         QObject::disconnect(connection);
+        QObject::disconnect(published);
         const qint64 cycleNs = clock.nsecsElapsed() - 200'000'000;
         worstGapNs = std::max(worstGapNs, longestGapNs);
-        std::printf("cycle %d: files %lld, refresh() %.3f ms, cycle %.0f ms, longest loop gap %.2f ms\n", cycle,
-                    static_cast<long long>(coordinator.report().metrics.totalFiles), refreshNs / 1e6, cycleNs / 1e6,
-                    longestGapNs / 1e6);
+        std::printf(
+            "cycle %d: files %lld, blockers %lld, refresh() %.3f ms, publishing %.2f ms, cycle %.0f ms, "
+            "longest loop gap %.2f ms\n",
+            cycle, static_cast<long long>(coordinator.report().metrics.totalFiles),
+            static_cast<long long>(coordinator.report().blockers.size()), refreshNs / 1e6, publishNs / 1e6,
+            cycleNs / 1e6, longestGapNs / 1e6);
     }
     std::printf("longest GUI event-loop stall over %d cycles: %.2f ms\n", cycles, worstGapNs / 1e6);
     return 0;

@@ -60,8 +60,9 @@ int main(int argc, char **argv)
         last = engine.scan(folders).result();
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         if (!report) {
-            std::printf("run %d: %lld files, %.6f s, %.0f files/s\n", run, static_cast<long long>(last.metrics.totalFiles),
-                        seconds, seconds > 0 ? double(last.metrics.totalFiles) / seconds : 0.0);
+            std::printf("run %d: %lld files, %.6f s, %.0f files/s\n", run,
+                        static_cast<long long>(last.metrics.totalFiles), seconds,
+                        seconds > 0 ? double(last.metrics.totalFiles) / seconds : 0.0);
             std::fflush(stdout);
         }
     }

@@ -45,10 +45,7 @@ Clock fixedClock(const QDateTime &when = nineOhFive)
 class FakeUpdater final : public UpdaterController
 {
 public:
-    explicit FakeUpdater(std::function<void()> onCheck)
-        : m_onCheck(std::move(onCheck))
-    {
-    }
+    explicit FakeUpdater(std::function<void()> onCheck) : m_onCheck(std::move(onCheck)) {}
     void checkForUpdates() override { m_onCheck(); }
 
 private:
@@ -111,7 +108,8 @@ void TestAppUpdateService::labelAndToken()
     QFETCH(QString, token);
 
     QCOMPARE(AppBuildInfo::shortVersion(info) + u'-' + AppBuildInfo::buildNumber(info), token);
-    AppUpdateService service(info, u"/usr/bin"_s, [](const QUrl &) {}, {}, fixedClock());
+    AppUpdateService service(
+        info, u"/usr/bin"_s, [](const QUrl &) {}, {}, fixedClock());
     QCOMPARE(service.versionLabel(), label);
     QCOMPARE(settings().value(AppUpdateService::lastLaunchedBuildKey).toString(), token);
 }
@@ -141,7 +139,8 @@ void TestAppUpdateService::launchStatusLine()
 
     if (storedToken.isValid())
         settings().setValue(AppUpdateService::lastLaunchedBuildKey, storedToken);
-    AppUpdateService service(bundle(u"1.4"_s, u"27"_s), u"/usr/bin"_s, [](const QUrl &) {}, {}, fixedClock());
+    AppUpdateService service(
+        bundle(u"1.4"_s, u"27"_s), u"/usr/bin"_s, [](const QUrl &) {}, {}, fixedClock());
     QCOMPARE(service.updateStatusLine(), line);
     QCOMPARE(settings().value(AppUpdateService::lastLaunchedBuildKey).toString(), u"1.4-27"_s);
 }
@@ -264,8 +263,8 @@ void TestAppUpdateService::openReleaseNotesKeepsStatusLine()
 {
     settings().setValue(AppUpdateService::lastLaunchedBuildKey, u"1.3-20"_s);
     int opened = 0;
-    AppUpdateService service(bundle(u"1.4"_s, u"27"_s), u"/usr/bin"_s, [&opened](const QUrl &) { ++opened; }, {},
-                             fixedClock());
+    AppUpdateService service(
+        bundle(u"1.4"_s, u"27"_s), u"/usr/bin"_s, [&opened](const QUrl &) { ++opened; }, {}, fixedClock());
     const QString before = service.updateStatusLine();
     QSignalSpy changed(&service, &AppUpdateService::updateStatusLineChanged);
 

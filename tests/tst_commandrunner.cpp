@@ -22,6 +22,8 @@ private slots:
     void runsScripts();
     void unstartableCommandsGiveNoValue_data();
     void unstartableCommandsGiveNoValue();
+    void relativePathsAreNotSearched_data();
+    void relativePathsAreNotSearched();
     void hungChildIsKilledAtTheTimeLimit();
     void outputPastTheLimitGivesNoValue();
     void processNameMatchesWholeName_data();
@@ -121,6 +123,27 @@ void TestCommandRunner::unstartableCommandsGiveNoValue()
 
     ProcessCommandRunner runner(10s);
     QCOMPARE(runner.runCommand(m_dir->filePath(name), {}), std::nullopt);
+}
+
+void TestCommandRunner::relativePathsAreNotSearched_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<std::optional<QString>>("expected");
+    QTest::newRow("a name found only on PATH") << u"echo"_s << std::optional<QString>();
+    QTest::newRow("a name in the working folder") << u"tool"_s << std::optional<QString>(u"here\n"_s);
+    QTest::newRow("a relative path") << u"./tool"_s << std::optional<QString>(u"here\n"_s);
+}
+
+void TestCommandRunner::relativePathsAreNotSearched()
+{
+    QFETCH(QString, path);
+    QFETCH(std::optional<QString>, expected);
+    QVERIFY(!script(u"tool"_s, "echo here").isEmpty());
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    const auto result = ProcessCommandRunner(10s).runCommand(path, {u"x"_s});
+    QVERIFY(QDir::setCurrent(previous));
+    QCOMPARE(result, expected);
 }
 
 void TestCommandRunner::hungChildIsKilledAtTheTimeLimit()

@@ -1,5 +1,6 @@
 #include "Models/JsonCodec.h"
 #include "Models/ProofPacket.h"
+#include "Services/DataFile.h"
 #include "Services/GuardrailNotificationService.h"
 #include "Services/ICloudScanEngine.h"
 #include "Services/IncidentStore.h"
@@ -57,8 +58,8 @@ public:
     {
         folderRequests.append({title, prompt, {}, std::move(answer)});
     }
-    void chooseSaveLocation(const QString &title, const QString &suggestedName, const QStringList &allowedSuffixes,
-                            Answer answer) override
+    void chooseSaveLocation(const QString &title, const QString &suggestedName,
+                            const QStringList &allowedSuffixes, Answer answer) override
     {
         saveRequests.append({title, suggestedName, allowedSuffixes, std::move(answer)});
     }
@@ -163,6 +164,7 @@ private slots:
     void cleanup();
 
     void constructionPublishesInitialState();
+    void defaultCollaboratorsUseTheDataFolder();
     void notificationSettingDefaultsToOn_data();
     void notificationSettingDefaultsToOn();
     void cyclePublishesInOrderThenNotifies();
@@ -171,6 +173,7 @@ private slots:
     void timerArmedOnceFiresOnLaterTurn();
     void realTimerFirstFiresAfterInterval();
     void timerDoesNothingAfterCoordinatorIsGone();
+    void destroyedDuringCycle();
     void incidentActionsPublishAtOnce();
     void derivedValuesFollowTheStores();
     void addFolderFromPanel_data();
@@ -267,6 +270,25 @@ void TestDashboardViewModel::constructionPublishesInitialState()
     QVERIFY(!coordinator->isScanning());
     QVERIFY(coordinator->historyStore()->snapshots().isEmpty());
     QVERIFY(!QFile::exists(path(u"data/history.json"_s)));
+}
+
+void TestDashboardViewModel::defaultCollaboratorsUseTheDataFolder()
+{
+    // What the application entry does: no arguments, every store on its default file.
+    const QList<IncidentRecord> stored{incident(u"Slow DNS"_s, false, 2)};
+    writeJson(DataFile::defaultPath(u"incidents.json"_s), encodeRecordList(stored));
+    const QList<ScanSnapshot> history{snapshot(0, true)};
+    writeJson(DataFile::defaultPath(u"history.json"_s), encodeRecordList(history));
+
+    DashboardViewModel coordinator;
+    QCOMPARE(coordinator.incidents(), stored);
+    QCOMPARE(coordinator.historyStore()->snapshots(), history);
+    QVERIFY(coordinator.watchlist());
+    QVERIFY(!coordinator.isScanning());
+    QVERIFY(userDefaults().value(u"guardrailNotificationsEnabled"_s).toBool());
+
+    QFile::remove(DataFile::defaultPath(u"incidents.json"_s));
+    QFile::remove(DataFile::defaultPath(u"history.json"_s));
 }
 
 void TestDashboardViewModel::notificationSettingDefaultsToOn_data()
@@ -380,7 +402,8 @@ void TestDashboardViewModel::watchlistChangeDuringCycleWaitsForNextCycle()
     coordinator->refresh();
     waitForCycle(*coordinator);
     const QStringList scanned = folderPaths(coordinator->report());
-    QCOMPARE(QSet<QString>(scanned.cbegin(), scanned.cend()), QSet<QString>({path(u"Alpha"_s), path(u"Beta"_s)}));
+    QCOMPARE(QSet<QString>(scanned.cbegin(), scanned.cend()),
+             QSet<QString>({path(u"Alpha"_s), path(u"Beta"_s)}));
 }
 
 void TestDashboardViewModel::timerArmedOnceFiresOnLaterTurn()
@@ -442,6 +465,21 @@ void TestDashboardViewModel::timerDoesNothingAfterCoordinatorIsGone()
     QCoreApplication::processEvents();
 }
 
+void TestDashboardViewModel::destroyedDuringCycle()
+{
+    // The process may end while a scan runs; nothing of the cycle may outlive the coordinator.
+    for (int turns : {0, 1, 5, 20}) {
+        auto coordinator = make();
+        coordinator->startAutoRefreshIfNeeded();
+        for (int i = 0; i < turns; ++i)
+            QCoreApplication::processEvents();
+        if (turns == 0)
+            QVERIFY(coordinator->isScanning());
+        coordinator.reset();
+        QTest::qWait(20);
+    }
+}
+
 void TestDashboardViewModel::incidentActionsPublishAtOnce()
 {
     const IncidentRecord open = incident(u"Slow DNS"_s, false, 3);
@@ -484,7 +522,8 @@ void TestDashboardViewModel::derivedValuesFollowTheStores()
     coordinator->refresh();
     waitForCycle(*coordinator);
     QCOMPARE(coordinator->fullHistory().size(), 4);
-    QCOMPARE(coordinator->recentHistory().constFirst(), coordinator->historyStore()->snapshots().constFirst());
+    QCOMPARE(coordinator->recentHistory().constFirst(),
+             coordinator->historyStore()->snapshots().constFirst());
     QVERIFY(coordinator->recentStabilityText().endsWith(u" safe in last 4 scans"_s));
 }
 
@@ -676,11 +715,16 @@ void TestDashboardViewModel::wholeCycleOnFixtureHome()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("content");
     }
-    setCloudState(pending, {{"user.cloud.ubiquitous", "1"}, {"user.cloud.uploaded", "0"},
-                            {"user.cloud.uploading", "0"}, {"user.cloud.downloadingStatus", "current"}});
-    setCloudState(conflicted, {{"user.cloud.ubiquitous", "1"}, {"user.cloud.uploaded", "1"},
-                               {"user.cloud.conflicts", "1"}, {"user.cloud.downloadingStatus", "current"}});
-    setCloudState(uploaded, {{"user.cloud.ubiquitous", "1"}, {"user.cloud.uploaded", "1"},
+    setCloudState(pending, {{"user.cloud.ubiquitous", "1"},
+                            {"user.cloud.uploaded", "0"},
+                            {"user.cloud.uploading", "0"},
+                            {"user.cloud.downloadingStatus", "current"}});
+    setCloudState(conflicted, {{"user.cloud.ubiquitous", "1"},
+                               {"user.cloud.uploaded", "1"},
+                               {"user.cloud.conflicts", "1"},
+                               {"user.cloud.downloadingStatus", "current"}});
+    setCloudState(uploaded, {{"user.cloud.ubiquitous", "1"},
+                             {"user.cloud.uploaded", "1"},
                              {"user.cloud.downloadingStatus", "current"}});
 
     // A first start seeds the watchlist with the cloud drive's root.

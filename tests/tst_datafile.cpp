@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -46,18 +49,21 @@ void writeBytes(const QString &path, const QByteArray &bytes)
 QStringList damagedCopies(const QString &path)
 {
     const QFileInfo info(path);
-    return info.dir().entryList({info.fileName() + u".damaged-*"_s}, QDir::AllEntries | QDir::Hidden, QDir::Name);
+    return info.dir().entryList({info.fileName() + u".damaged-*"_s}, QDir::AllEntries | QDir::Hidden,
+                                QDir::Name);
 }
 
-// One generation of the large list the writer process saves over and over.
+// One generation of the large list the writer process saves over and over: few records,
+// so building it costs little beside saving it, but long ones, so the file is large.
 QJsonArray largeList(int generation, int count)
 {
+    const QString padding(1000, u'x');
     QJsonArray array;
     for (int i = 0; i < count; ++i) {
         array.append(QJsonObject{
             {"generation"_L1, generation},
             {"index"_L1, i},
-            {"path"_L1, u"/home/someone/Documents/Projects/folder-%1"_s.arg(i)},
+            {"path"_L1, u"/home/someone/Documents/%1/folder-%2"_s.arg(padding).arg(i)},
         });
     }
     return array;
@@ -83,14 +89,13 @@ bool isCompleteList(const QByteArray &bytes, int count, int *generation)
     return true;
 }
 
-// The child process of the kill test: saves two generations in turn, back to back, until
+// The child process of the kill test: saves generation 1, 2, 3, ... back to back until
 // killed, telling the parent on stdout where each save starts ('[') and ends (']').
 int runWriter(const QString &path, int count)
 {
     DataFile file(path);
-    const QJsonArray generations[] = {largeList(1, count), largeList(2, count)};
-    for (int turn = 0;; turn ^= 1) {
-        const QJsonArray &array = generations[turn];
+    for (int generation = 1;; ++generation) {
+        const QJsonArray array = largeList(generation, count);
         if (::write(STDOUT_FILENO, "[", 1) != 1)
             return 1;
         if (!file.write(array))
@@ -329,11 +334,11 @@ void TestDataFile::earlierDamagedCopyIsNeverOverwritten()
 
 void TestDataFile::killedWriterLeavesOldOrNewFileComplete()
 {
-    constexpr int records = 20000;
+    constexpr int records = 2000; // about 2 MB of JSON
     constexpr int rounds = 40;
     const QString path = tempPath(u"data/watchlist.json"_s);
-    int lastGeneration = 0;
     int killedInsideSave = 0;
+    int newFileFound = 0;
 
     for (int round = 0; round < rounds; ++round) {
         QProcess writer;
@@ -342,30 +347,49 @@ void TestDataFile::killedWriterLeavesOldOrNewFileComplete()
                      {u"--writer"_s, path, QString::number(records)});
         QVERIFY2(writer.waitForStarted(), qPrintable(writer.errorString()));
 
-        // Let the first save of this writer finish, then kill it at a random moment.
+        // Time this writer's first save, then kill it at a random moment of a later one.
         QByteArray progress;
-        while (!progress.contains(']') && writer.state() == QProcess::Running) {
-            writer.waitForReadyRead(1000);
-            progress += writer.readAllStandardOutput();
-        }
-        QVERIFY2(progress.contains(']'), writer.readAllStandardError().constData());
-        QThread::usleep(QRandomGenerator::global()->bounded(60000));
+        QElapsedTimer saveTimer;
+        auto readUntil = [&](auto condition) {
+            while (!condition() && writer.state() == QProcess::Running) {
+                writer.waitForReadyRead(1000);
+                progress += writer.readAllStandardOutput();
+            }
+            return condition();
+        };
+        QVERIFY(readUntil([&] { return progress.contains('['); }));
+        saveTimer.start();
+        QVERIFY2(readUntil([&] { return progress.contains(']'); }),
+                 writer.readAllStandardError().constData());
+        const qint64 saveMicroseconds = std::max<qint64>(saveTimer.nsecsElapsed() / 1000, 1000);
+        QVERIFY(readUntil([&] { return progress.lastIndexOf('[') > progress.indexOf(']'); }));
+        QThread::usleep(QRandomGenerator::global()->bounded(saveMicroseconds * 6 / 5));
         writer.kill();
         QVERIFY(writer.waitForFinished());
+        QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
         progress += writer.readAllStandardOutput();
-        if (progress.endsWith('['))
-            ++killedInsideSave;
 
+        // Saves 1..done completed; when killed inside save done + 1, that one may or may not have landed.
+        const int done = int(progress.count(']'));
+        const bool insideSave = progress.endsWith('[');
         int generation = 0;
         QVERIFY2(isCompleteList(readBytes(path), records, &generation),
                  qPrintable(u"round %1: the file is not one complete list"_s.arg(round)));
-        QVERIFY(generation >= 1);
-        lastGeneration = generation;
+        if (insideSave) {
+            ++killedInsideSave;
+            QVERIFY2(
+                generation == done || generation == done + 1,
+                qPrintable(u"round %1: generation %2 after %3 saves"_s.arg(round).arg(generation).arg(done)));
+            if (generation == done + 1)
+                ++newFileFound;
+        } else {
+            QCOMPARE(generation, done);
+        }
     }
-    QVERIFY(lastGeneration >= 1);
     // The writer spends nearly all its time saving; kills that never hit a save would prove nothing.
     QVERIFY2(killedInsideSave > 0, "no kill landed inside a save");
-    qInfo("%d of %d kills landed inside a save", killedInsideSave, rounds);
+    qInfo("%d of %d kills landed inside a save; %d of those found the new file", killedInsideSave, rounds,
+          newFileFound);
 }
 
 int main(int argc, char **argv)

@@ -24,7 +24,8 @@ QList<ScanSnapshot> history(const QString &verdicts)
 
 SyncBlocker blocker(BlockerReason reason)
 {
-    return SyncBlocker{QUuid::createUuid(), u"/home/u/Docs/a.txt"_s, u"Docs"_s, reason, u"detail"_s, std::nullopt};
+    return SyncBlocker{QUuid::createUuid(), u"/home/u/Docs/a.txt"_s, u"Docs"_s, reason, u"detail"_s,
+                       std::nullopt};
 }
 
 SyncHealthReport reportWith(QList<BlockerReason> reasons, ScanMetrics metrics = {})
@@ -102,7 +103,8 @@ void TestDerivedValues::historySlices_data()
     QTest::newRow("nine") << u"111111110"_s << 8 << 9 << 8 << 0;
     QTest::newRow("250, unsafe only beyond 200")
         << QString(200, u'1') + QString(50, u'0') << 8 << 200 << -1 << 0;
-    QTest::newRow("250, safe only beyond 200") << QString(200, u'0') + QString(50, u'1') << 8 << 200 << 0 << -1;
+    QTest::newRow("250, safe only beyond 200")
+        << QString(200, u'0') + QString(50, u'1') << 8 << 200 << 0 << -1;
 }
 
 void TestDerivedValues::historySlices()
@@ -138,7 +140,8 @@ void TestDerivedValues::stabilityText_data()
     QTest::newRow("two of three") << u"101"_s << u"66% safe in last 3 scans"_s;
     QTest::newRow("one of three") << u"001"_s << u"33% safe in last 3 scans"_s;
     QTest::newRow("seven of ten") << u"1111111000"_s << u"70% safe in last 10 scans"_s;
-    QTest::newRow("only newest ten of 25") << u"0000000001"_s + QString(15, u'1') << u"10% safe in last 10 scans"_s;
+    QTest::newRow("only newest ten of 25")
+        << u"0000000001"_s + QString(15, u'1') << u"10% safe in last 10 scans"_s;
 }
 
 void TestDerivedValues::stabilityText()
@@ -166,14 +169,13 @@ void TestDerivedValues::diagnosticsOfOneDomain()
 {
     QList<DiagnosticFinding> findings;
     const QList<std::pair<DiagnosticDomain, QString>> rows{
-        {DiagnosticDomain::finder, u"F1"_s},
-        {DiagnosticDomain::iCloud, u"I1"_s},
-        {DiagnosticDomain::iCloud, u"I2"_s},
-        {DiagnosticDomain::network, u"N1"_s},
+        {DiagnosticDomain::finder, u"F1"_s}, {DiagnosticDomain::iCloud, u"I1"_s},
+        {DiagnosticDomain::iCloud, u"I2"_s}, {DiagnosticDomain::network, u"N1"_s},
         {DiagnosticDomain::iCloud, u"I3"_s},
     };
     for (const auto &[domain, title] : rows)
-        findings.append(DiagnosticFinding{QUuid::createUuid(), domain, DiagnosticSeverity::info, title, {}, {}});
+        findings.append(
+            DiagnosticFinding{QUuid::createUuid(), domain, DiagnosticSeverity::info, title, {}, {}});
 
     QStringList titles;
     for (const DiagnosticFinding &finding : DerivedValues::diagnosticsFor(findings, DiagnosticDomain::iCloud))
@@ -215,7 +217,8 @@ void TestDerivedValues::safetyCriteria_data()
                             << QStringList{u"1 uploads are still pending."_s,
                                            u"3 conflict states remain unresolved."_s,
                                            u"12 transfer errors were detected."_s,
-                                           u"Critical blockers exist in the current watchlist."_s, allPassing[4]};
+                                           u"Critical blockers exist in the current watchlist."_s,
+                                           allPassing[4]};
     QTest::newRow("many without grouping")
         << reportWith({}, ScanMetrics{0, 0, 12345, 0, 0, 0}) << qsizetype(0)
         << QList<bool>{false, true, true, true, true}

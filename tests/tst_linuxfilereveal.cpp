@@ -137,9 +137,9 @@ void TestLinuxFileReveal::opensFolderWhenCallFails_data()
 void TestLinuxFileReveal::opensFolderWhenCallFails()
 {
     QFETCH(bool, connected);
-    const QDBusConnection bus = connected ? connect(u"app"_s)
-                                          : QDBusConnection::connectToBus(
-                                                u"unix:path="_s + m_tmp->filePath(u"missing"_s), u"none"_s);
+    const QDBusConnection bus =
+        connected ? connect(u"app"_s)
+                  : QDBusConnection::connectToBus(u"unix:path="_s + m_tmp->filePath(u"missing"_s), u"none"_s);
     QCOMPARE(bus.isConnected(), connected);
 
     const QString path = m_tmp->filePath(u"notes/plan.txt"_s);

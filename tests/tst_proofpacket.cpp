@@ -18,14 +18,16 @@ ProofPacket samplePacket()
     packet.report.generatedAt = exported.addSecs(-60);
     packet.report.summary = u"2 files are not uploaded yet."_s;
     packet.report.blockers.append(SyncBlocker{QUuid::createUuid(), u"/home/u/Docs/a b.txt"_s, u"Docs"_s,
-                                              BlockerReason::notUploaded, u"Waiting"_s, exported.addSecs(-600)});
+                                              BlockerReason::notUploaded, u"Waiting"_s,
+                                              exported.addSecs(-600)});
     ScanSnapshot snapshot;
     snapshot.id = QUuid::createUuid();
     snapshot.timestamp = exported.addSecs(-60);
     snapshot.topBlockerReason = BlockerReason::notUploaded;
     packet.history = {snapshot};
     packet.diagnostics = {DiagnosticFinding{QUuid::createUuid(), DiagnosticDomain::network,
-                                            DiagnosticSeverity::warning, u"No route"_s, u"detail"_s, exported}};
+                                            DiagnosticSeverity::warning, u"No route"_s, u"detail"_s,
+                                            exported}};
     IncidentRecord incident;
     incident.id = QUuid::createUuid();
     incident.fingerprint = u"network::no route"_s;

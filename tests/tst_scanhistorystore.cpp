@@ -152,8 +152,9 @@ void TestScanHistoryStore::firstRecordWritesOneSnapshot()
 {
     ScanHistoryStore store(filePath());
     QSignalSpy changed(&store, &ScanHistoryStore::snapshotsChanged);
-    const SyncHealthReport scanned = report(41, {blocker(BlockerReason::uploadError, u"/w/x.txt"_s, u"w"_s),
-                                                 blocker(BlockerReason::notUploaded, u"/w/y.txt"_s, u"w2"_s)});
+    const SyncHealthReport scanned =
+        report(41, {blocker(BlockerReason::uploadError, u"/w/x.txt"_s, u"w"_s),
+                    blocker(BlockerReason::notUploaded, u"/w/y.txt"_s, u"w2"_s)});
     store.record(scanned);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(store.snapshots().size(), 1);
@@ -302,7 +303,9 @@ void TestScanHistoryStore::damagedFile()
     QCOMPARE(store.snapshots().size(), 1);
     const QStringList copies = damagedCopies(filePath());
     QCOMPARE(copies.size(), 1);
-    QVERIFY2(QRegularExpression(u"^history\\.json\\.damaged-\\d{8}T\\d{6}Z$"_s).match(copies.constFirst()).hasMatch(),
+    QVERIFY2(QRegularExpression(u"^history\\.json\\.damaged-\\d{8}T\\d{6}Z$"_s)
+                 .match(copies.constFirst())
+                 .hasMatch(),
              qPrintable(copies.constFirst()));
     const QString copy = QFileInfo(filePath()).dir().filePath(copies.constFirst());
     QCOMPARE(readBytes(copy), bytes);

@@ -155,7 +155,8 @@ void TestWatchlistStore::firstStart()
 
 void TestWatchlistStore::defaultLocationIsTheDataFolder()
 {
-    const QString path = qEnvironmentVariable("XDG_DATA_HOME") + u"/com.tarnfield.Syncwarden/watchlist.json"_s;
+    const QString path =
+        qEnvironmentVariable("XDG_DATA_HOME") + u"/com.tarnfield.Syncwarden/watchlist.json"_s;
     QFile::remove(path);
     {
         WatchlistStore store(std::nullopt, homePath());
@@ -238,14 +239,16 @@ void TestWatchlistStore::naming_data()
     const QString cloud = home + cloudRootSuffix;
     const QString container = home + u"/Library/Mobile Documents/iCloud~com~example~Notes/Documents"_s;
     QTest::newRow("iCloud Drive root") << QUrl::fromLocalFile(cloud) << cloud << u"iCloud Drive"_s;
-    QTest::newRow("inside iCloud Drive") << QUrl::fromLocalFile(cloud + u"/Work/Taxes"_s)
-                                         << cloud + u"/Work/Taxes"_s << u"iCloud Drive"_s;
-    QTest::newRow("another app's container") << QUrl::fromLocalFile(container) << container << u"iCloud Drive"_s;
+    QTest::newRow("inside iCloud Drive")
+        << QUrl::fromLocalFile(cloud + u"/Work/Taxes"_s) << cloud + u"/Work/Taxes"_s << u"iCloud Drive"_s;
+    QTest::newRow("another app's container")
+        << QUrl::fromLocalFile(container) << container << u"iCloud Drive"_s;
     QTest::newRow("local folder") << QUrl::fromLocalFile(u"/srv/data/Projects"_s) << u"/srv/data/Projects"_s
                                   << u"Projects"_s;
     QTest::newRow("trailing slash") << QUrl(u"file:///srv/data/Projects/"_s) << u"/srv/data/Projects"_s
                                     << u"Projects"_s;
-    QTest::newRow("encoded space") << QUrl(u"file:///srv/My%20Files"_s) << u"/srv/My Files"_s << u"My Files"_s;
+    QTest::newRow("encoded space") << QUrl(u"file:///srv/My%20Files"_s) << u"/srv/My Files"_s
+                                   << u"My Files"_s;
     QTest::newRow("file system root") << QUrl::fromLocalFile(u"/"_s) << u"/"_s << u"/"_s;
     QTest::newRow("no path") << QUrl() << QString() << u"Folder"_s;
 }
@@ -278,17 +281,17 @@ void TestWatchlistStore::sortsByNameIgnoringCase_data()
         const QByteArray name = locale.toLatin1();
         const char *l = name.constData();
         for (const QStringList &order : orders) {
-            QTest::addRow("%s %s", l, qPrintable(order.join(u','))) << locale << order
-                                                                     << QStringList{u"Alpha"_s, u"beta"_s, u"gamma"_s};
+            QTest::addRow("%s %s", l, qPrintable(order.join(u',')))
+                << locale << order << QStringList{u"Alpha"_s, u"beta"_s, u"gamma"_s};
         }
         // Upper case does not come first, as it would by code points.
         QTest::addRow("%s Gamma,alpha,Beta", l) << locale << QStringList{u"Gamma"_s, u"alpha"_s, u"Beta"_s}
                                                 << QStringList{u"alpha"_s, u"Beta"_s, u"Gamma"_s};
         // Names equal but for case keep the order they were added in.
-        QTest::addRow("%s Docs,docs", l) << locale << QStringList{u"Docs"_s, u"docs"_s}
-                                         << QStringList{u"Docs"_s, u"docs"_s};
-        QTest::addRow("%s docs,Docs", l) << locale << QStringList{u"docs"_s, u"Docs"_s}
-                                         << QStringList{u"docs"_s, u"Docs"_s};
+        QTest::addRow("%s Docs,docs", l)
+            << locale << QStringList{u"Docs"_s, u"docs"_s} << QStringList{u"Docs"_s, u"docs"_s};
+        QTest::addRow("%s docs,Docs", l)
+            << locale << QStringList{u"docs"_s, u"Docs"_s} << QStringList{u"docs"_s, u"Docs"_s};
     }
     // Letters with marks sort by the locale, not after "z".
     for (const QString &locale : {u"en_US"_s, u"de_DE"_s}) {
@@ -322,8 +325,8 @@ void TestWatchlistStore::equalNamesKeepTheirOrder()
         store.addFolder(QUrl::fromLocalFile(path));
     store.addFolder(QUrl::fromLocalFile(localFolder(u"Archive"_s)));
     store.addFolder(QUrl::fromLocalFile(localFolder(u"icloud drive"_s)));
-    QCOMPARE(names(store.folders()),
-             (QStringList{u"Archive"_s, u"iCloud Drive"_s, u"iCloud Drive"_s, u"iCloud Drive"_s, u"icloud drive"_s}));
+    QCOMPARE(names(store.folders()), (QStringList{u"Archive"_s, u"iCloud Drive"_s, u"iCloud Drive"_s,
+                                                  u"iCloud Drive"_s, u"icloud drive"_s}));
     QCOMPARE(paths(store.folders()).mid(1),
              (QStringList{cloudRoot(), cloudPaths.at(0), cloudPaths.at(1), localFolder(u"icloud drive"_s)}));
 }
@@ -397,15 +400,13 @@ void TestWatchlistStore::damagedFile_data()
 
     const QByteArray missingPath = R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","name":"Projects"}])";
     const QByteArray badId = R"([{"id":"nope","name":"Projects","path":"\/p"}])";
-    const QByteArray oneBadAmongGood = R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","name":"a","path":"\/a"},)"
-                                       R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","name":"b","path":7}])";
+    const QByteArray oneBadAmongGood =
+        R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","name":"a","path":"\/a"},)"
+        R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","name":"b","path":7}])";
     const QList<std::pair<const char *, QByteArray>> kinds{
-        {"not JSON", "garbage {"},
-        {"empty file", {}},
-        {"not an array", R"({"id":"x"})"},
-        {"entry without path", missingPath},
-        {"entry with a bad id", badId},
-        {"one bad entry among good", oneBadAmongGood},
+        {"not JSON", "garbage {"},         {"empty file", {}},
+        {"not an array", R"({"id":"x"})"}, {"entry without path", missingPath},
+        {"entry with a bad id", badId},    {"one bad entry among good", oneBadAmongGood},
     };
     for (const auto &[kind, bytes] : kinds) {
         QTest::addRow("%s, with root", kind) << bytes << true;
@@ -436,7 +437,9 @@ void TestWatchlistStore::damagedFile()
     }
     const QStringList copies = damagedCopies(filePath());
     QCOMPARE(copies.size(), 1);
-    QVERIFY2(QRegularExpression(u"^watchlist\\.json\\.damaged-\\d{8}T\\d{6}Z$"_s).match(copies.constFirst()).hasMatch(),
+    QVERIFY2(QRegularExpression(u"^watchlist\\.json\\.damaged-\\d{8}T\\d{6}Z$"_s)
+                 .match(copies.constFirst())
+                 .hasMatch(),
              qPrintable(copies.constFirst()));
     const QString copy = QFileInfo(filePath()).dir().filePath(copies.constFirst());
     QCOMPARE(readBytes(copy), bytes);

@@ -7,12 +7,9 @@ using namespace Qt::StringLiterals;
 QJsonObject ProofPacket::toJson() const
 {
     return {
-        {"exportedAt"_L1, JsonCodec::dateText(exportedAt)},
-        {"report"_L1, report.toJson()},
-        {"history"_L1, encodeRecordList(history)},
-        {"diagnostics"_L1, encodeRecordList(diagnostics)},
-        {"incidents"_L1, encodeRecordList(incidents)},
-        {"systemStatus"_L1, systemStatus.toJson()},
+        {"exportedAt"_L1, JsonCodec::dateText(exportedAt)}, {"report"_L1, report.toJson()},
+        {"history"_L1, encodeRecordList(history)},          {"diagnostics"_L1, encodeRecordList(diagnostics)},
+        {"incidents"_L1, encodeRecordList(incidents)},      {"systemStatus"_L1, systemStatus.toJson()},
     };
 }
 

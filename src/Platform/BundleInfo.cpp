@@ -1,7 +1,6 @@
 #include "Platform/BundleInfo.h"
 
 #include <QCoreApplication>
-#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +31,5 @@ QString BundleInfo::mainBundlePath()
 
 QString BundleInfo::supportHost()
 {
-    // The build names the support site by an address; only its host is used.
-    return QUrl(QString::fromUtf8(SYNCWARDEN_SUPPORT_URL)).host();
+    return QString::fromUtf8(SYNCWARDEN_SUPPORT_HOST);
 }

@@ -3,7 +3,10 @@
 #include <QFile>
 
 #include <algorithm>
+#include <climits>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -23,7 +26,8 @@
 namespace {
 
 // Which of our attributes an item carries, from one listing.
-enum Attribute : unsigned {
+enum Attribute : unsigned
+{
     attrUbiquitous = 1u << 0,
     attrUploaded = 1u << 1,
     attrUploading = 1u << 2,
@@ -62,7 +66,8 @@ unsigned presentAttributes(const char *list, size_t size)
             const char *suffix = list + cloudPrefixLength;
             const size_t suffixLength = length - cloudPrefixLength;
             for (const AttributeName &name : attributeNames) {
-                if (std::strlen(name.suffix) == suffixLength && std::memcmp(suffix, name.suffix, suffixLength) == 0)
+                if (std::strlen(name.suffix) == suffixLength &&
+                    std::memcmp(suffix, name.suffix, suffixLength) == 0)
                     present |= name.bit;
             }
         }
@@ -83,6 +88,7 @@ struct ItemRef
     int directoryFd;
     const char *name;
     const char *path;
+    bool byName;
 };
 
 // Not yet in the C library's headers.
@@ -96,27 +102,39 @@ struct XattrArgs
     quint32 flags;
 };
 
-bool hasAtCalls()
+bool kernelHasAtCalls()
 {
-    static const bool available = ::syscall(sysListxattrat, AT_FDCWD, "/", AT_SYMLINK_NOFOLLOW, nullptr, 0) >= 0;
+    static const bool available =
+        ::syscall(sysListxattrat, AT_FDCWD, "/", AT_SYMLINK_NOFOLLOW, nullptr, 0) >= 0;
     return available;
+}
+
+// A path too long to resolve in one call still has a short name through its directory.
+template <typename Call> ssize_t byPath(const ItemRef &item, Call call)
+{
+    const ssize_t result = call(item.path);
+    if (result >= 0 || errno != ENAMETOOLONG || item.directoryFd == AT_FDCWD)
+        return result;
+    char viaDirectory[64 + NAME_MAX];
+    std::snprintf(viaDirectory, sizeof viaDirectory, "/proc/self/fd/%d/%s", item.directoryFd, item.name);
+    return call(viaDirectory);
 }
 
 ssize_t listRaw(const ItemRef &item, char *list, size_t size)
 {
-    if (hasAtCalls())
+    if (item.byName)
         return ::syscall(sysListxattrat, item.directoryFd, item.name, AT_SYMLINK_NOFOLLOW, list, size);
-    return ::llistxattr(item.path, list, size);
+    return byPath(item, [&](const char *path) { return ::llistxattr(path, list, size); });
 }
 
 ssize_t getRaw(const ItemRef &item, const char *attribute, char *value, size_t size)
 {
-    if (hasAtCalls()) {
+    if (item.byName) {
         XattrArgs args{quint64(quintptr(value)), quint32(std::min<size_t>(size, 0xFFFFFFFFu)), 0};
         return ::syscall(sysGetxattrat, item.directoryFd, item.name, AT_SYMLINK_NOFOLLOW, attribute, &args,
                          sizeof args);
     }
-    return ::lgetxattr(item.path, attribute, value, size);
+    return byPath(item, [&](const char *path) { return ::lgetxattr(path, attribute, value, size); });
 }
 
 // The attribute names of one item. False when they cannot be read.
@@ -147,7 +165,12 @@ bool listAttributes(const ItemRef &item, unsigned &present)
     return false;
 }
 
-enum class ReadResult { value, absent, failed };
+enum class ReadResult
+{
+    value,
+    absent,
+    failed
+};
 
 ReadResult readAttribute(const ItemRef &item, const char *name, QByteArray &out)
 {
@@ -205,21 +228,47 @@ bool readAttributes(const ItemRef &item, unsigned wanted, CloudItemValues &value
             target = QString::fromUtf8(text);
         return result != ReadResult::failed;
     };
-    return readBoolean(attrUbiquitous, "user.cloud.ubiquitous", values.isUbiquitousItem)
-        && readBoolean(attrConflicts, "user.cloud.conflicts", values.hasUnresolvedConflicts)
-        && readText(attrUploadingError, "user.cloud.uploadingError", values.uploadingError)
-        && readText(attrDownloadingError, "user.cloud.downloadingError", values.downloadingError)
-        && readBoolean(attrUploaded, "user.cloud.uploaded", values.isUploaded)
-        && readBoolean(attrUploading, "user.cloud.uploading", values.isUploading)
-        && readText(attrDownloadingStatus, "user.cloud.downloadingStatus", values.downloadingStatus);
+    return readBoolean(attrUbiquitous, "user.cloud.ubiquitous", values.isUbiquitousItem) &&
+           readBoolean(attrConflicts, "user.cloud.conflicts", values.hasUnresolvedConflicts) &&
+           readText(attrUploadingError, "user.cloud.uploadingError", values.uploadingError) &&
+           readText(attrDownloadingError, "user.cloud.downloadingError", values.downloadingError) &&
+           readBoolean(attrUploaded, "user.cloud.uploaded", values.isUploaded) &&
+           readBoolean(attrUploading, "user.cloud.uploading", values.isUploading) &&
+           readText(attrDownloadingStatus, "user.cloud.downloadingStatus", values.downloadingStatus);
+}
+
+// Opens a directory by path; one longer than PATH_MAX is opened a component at a time.
+int openDirectory(const std::string &path, int lastFlags)
+{
+    constexpr int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    const int fd = ::open(path.c_str(), flags | lastFlags);
+    if (fd >= 0 || errno != ENAMETOOLONG)
+        return fd;
+    int current = ::open(path[0] == '/' ? "/" : ".", flags);
+    size_t start = 0;
+    while (current >= 0) {
+        start = path.find_first_not_of('/', start);
+        if (start == std::string::npos)
+            return current;
+        size_t end = path.find('/', start);
+        const bool last = end == std::string::npos || path.find_first_not_of('/', end) == std::string::npos;
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string component = path.substr(start, end - start);
+        const int next = ::openat(current, component.c_str(), flags | (last ? lastFlags : 0));
+        ::close(current);
+        current = next;
+        start = end;
+    }
+    return -1;
 }
 
 // Packages are directories shown as one document; their contents are not walked.
 bool isPackageName(const char *name, size_t length)
 {
     static constexpr const char *extensions[] = {
-        "app", "bundle", "framework", "plugin", "kext", "pages", "numbers", "key",
-        "rtfd", "photoslibrary", "musiclibrary", "logicx", "xcodeproj", "playground",
+        "app", "bundle", "framework",     "plugin",       "kext",   "pages",     "numbers",
+        "key", "rtfd",   "photoslibrary", "musiclibrary", "logicx", "xcodeproj", "playground",
     };
     const char *dot = static_cast<const char *>(memrchr(name, '.', length));
     if (!dot)
@@ -229,7 +278,8 @@ bool isPackageName(const char *name, size_t length)
     if (extensionLength == 0 || extensionLength > 13)
         return false;
     for (const char *candidate : extensions) {
-        if (std::strlen(candidate) == extensionLength && strncasecmp(extension, candidate, extensionLength) == 0)
+        if (std::strlen(candidate) == extensionLength &&
+            strncasecmp(extension, candidate, extensionLength) == 0)
             return true;
     }
     return false;
@@ -247,7 +297,15 @@ const CloudItemValues directoryValues = typedValues(true);
 const CloudItemValues unknownFileValues = typedValues(false);
 const CloudItemValues localFileValues = typedValues(false, false);
 
-enum class EntryKind : quint8 { package, directory, unknownFile, localFile, cloudFile, unreadable };
+enum class EntryKind : quint8
+{
+    package,
+    directory,
+    unknownFile,
+    localFile,
+    cloudFile,
+    unreadable
+};
 
 struct Entry
 {
@@ -260,9 +318,14 @@ struct Entry
 // One directory of a walk: read whole by one thread, visited later in order.
 struct DirectoryTask
 {
-    enum class State { queued, running, done };
+    enum class State
+    {
+        queued,
+        running,
+        done
+    };
 
-    std::string path; // joined with "/" + name to make the items' paths
+    std::string path;         // joined with "/" + name to make the items' paths
     std::vector<quint32> key; // position in the depth-first order: child indices from the root
     State state = State::queued;
 
@@ -283,10 +346,12 @@ struct DepthFirstOrder
 class Walk final
 {
 public:
-    Walk(std::string rootPath, int threadCount, const CloudFileSystem::Visitor &visit)
-        : m_rootPath(std::move(rootPath))
-        , m_threadCount(threadCount)
-        , m_visit(visit)
+    Walk(std::string rootPath, int threadCount, bool byName, const CloudFileSystem::Visitor &visit)
+        : m_rootPath(std::move(rootPath)),
+          // Without the *xattrat calls, items are named relative to a thread's own working
+          // folder, which only threads of the walk may move; so then the caller only waits.
+          m_helperCount(byName ? threadCount - 1 : std::max(threadCount, 1)), m_callerReads(byName),
+          m_byName(byName), m_visit(visit)
     {
     }
 
@@ -301,7 +366,9 @@ private:
     void await(DirectoryTask &task);
 
     std::string m_rootPath;
-    int m_threadCount;
+    int m_helperCount;
+    bool m_callerReads;
+    bool m_byName;
     const CloudFileSystem::Visitor &m_visit;
 
     std::mutex m_mutex;
@@ -333,8 +400,12 @@ void Walk::complete(DirectoryTask &task)
         m_taskDone.notify_one();
 }
 
+// Set on a walk's own threads that have a working folder of their own.
+thread_local bool t_ownWorkingFolder = false;
+
 void Walk::work()
 {
+    t_ownWorkingFolder = !m_byName && ::unshare(CLONE_FS) == 0;
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_workAvailable.wait(lock, [this] { return m_finished || !m_queue.empty(); });
@@ -353,13 +424,13 @@ void Walk::work()
 // Makes sure the task has been read: by this thread when nobody has started it yet.
 void Walk::await(DirectoryTask &task)
 {
-    if (m_threadCount <= 1) {
+    if (m_helperCount == 0) {
         read(task);
         task.state = DirectoryTask::State::done;
         return;
     }
     std::unique_lock lock(m_mutex);
-    if (task.state == DirectoryTask::State::queued) {
+    if (task.state == DirectoryTask::State::queued && m_callerReads) {
         m_queue.erase(&task);
         task.state = DirectoryTask::State::running;
         lock.unlock();
@@ -375,7 +446,7 @@ void Walk::await(DirectoryTask &task)
 
 void Walk::readFile(int directoryFd, const char *name, const char *path, DirectoryTask &task, Entry &entry)
 {
-    const ItemRef item{directoryFd, name, path};
+    const ItemRef item{directoryFd, name, path, m_byName};
     unsigned present = 0;
     if (!listAttributes(item, present)) {
         entry.kind = EntryKind::unreadable;
@@ -395,8 +466,8 @@ void Walk::readFile(int directoryFd, const char *name, const char *path, Directo
         return;
     }
     struct stat status;
-    if (::fstatat(directoryFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0
-        || !readAttributes(item, present & ~unsigned(attrUbiquitous), values)) {
+    if (::fstatat(directoryFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !readAttributes(item, present & ~unsigned(attrUbiquitous), values)) {
         entry.kind = EntryKind::unreadable;
         return;
     }
@@ -409,11 +480,11 @@ void Walk::readFile(int directoryFd, const char *name, const char *path, Directo
 void Walk::read(DirectoryTask &task)
 {
     const bool isRoot = task.key.empty();
-    const char *openPath = isRoot ? m_rootPath.c_str() : task.path.c_str();
     // The watched folder itself may be a link the user chose; nothing below it is followed.
-    const int fd = ::open(openPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (isRoot ? 0 : O_NOFOLLOW));
+    const int fd = openDirectory(isRoot ? m_rootPath : task.path, isRoot ? 0 : O_NOFOLLOW);
     if (fd < 0)
         return;
+    const bool relative = t_ownWorkingFolder && ::fchdir(fd) == 0;
 
     std::string path = task.path;
     path.push_back('/');
@@ -457,11 +528,11 @@ void Walk::read(DirectoryTask &task)
                     entry.index = quint32(task.children.size());
                     DirectoryTask *queued = child.get();
                     task.children.push_back(std::move(child));
-                    if (m_threadCount > 1)
+                    if (m_helperCount > 0)
                         enqueue(queued);
                 }
             } else {
-                readFile(fd, name, path.c_str(), task, entry);
+                readFile(fd, name, relative ? name : path.c_str(), task, entry);
             }
             task.entries.push_back(entry);
         }
@@ -472,8 +543,7 @@ void Walk::read(DirectoryTask &task)
 void Walk::run()
 {
     std::vector<std::thread> helpers;
-    // The calling thread reads too, so the pool adds one thread fewer than asked.
-    for (int i = 1; i < m_threadCount; ++i)
+    for (int i = 0; i < m_helperCount; ++i)
         helpers.emplace_back(&Walk::work, this);
 
     struct Frame
@@ -484,6 +554,8 @@ void Walk::run()
     std::vector<Frame> stack;
     auto root = std::make_unique<DirectoryTask>();
     root->path = m_rootPath == "/" ? std::string() : m_rootPath;
+    if (m_helperCount > 0 && !m_callerReads)
+        enqueue(root.get());
     await(*root);
     stack.push_back({std::move(root)});
 
@@ -538,8 +610,9 @@ void Walk::run()
 
 } // namespace
 
-LinuxCloudFileSystem::LinuxCloudFileSystem(int threadCount)
-    : m_threadCount(threadCount > 0 ? threadCount : defaultThreadCount())
+LinuxCloudFileSystem::LinuxCloudFileSystem(int threadCount, bool useAtCalls)
+    : m_threadCount(threadCount > 0 ? threadCount : defaultThreadCount()),
+      m_useAtCalls(useAtCalls && kernelHasAtCalls())
 {
 }
 
@@ -569,7 +642,7 @@ std::optional<CloudItemValues> LinuxCloudFileSystem::readValues(const QString &p
     CloudItemValues values;
     values.isDirectory = S_ISDIR(status.st_mode);
     values.contentModificationDate = dateFromTimespec(status.st_mtim);
-    const ItemRef item{AT_FDCWD, native.constData(), native.constData()};
+    const ItemRef item{AT_FDCWD, native.constData(), native.constData(), m_useAtCalls};
     unsigned present = 0;
     if (!listAttributes(item, present) || !readAttributes(item, present, values))
         return std::nullopt;
@@ -583,7 +656,15 @@ void LinuxCloudFileSystem::walk(const QString &folderPath, const Visitor &visit)
         root.pop_back();
     if (root.empty())
         return;
-    Walk(std::move(root), m_threadCount, visit).run();
+    if (root.front() != '/') {
+        // Threads of the walk change their working folder.
+        char *current = ::getcwd(nullptr, 0);
+        if (!current)
+            return;
+        root = std::string(current) + '/' + root;
+        std::free(current);
+    }
+    Walk(std::move(root), m_threadCount, m_useAtCalls, visit).run();
 }
 
 std::shared_ptr<const CloudFileSystem> CloudFileSystem::create(int threadCount)

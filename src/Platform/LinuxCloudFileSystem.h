@@ -9,10 +9,13 @@ class LinuxCloudFileSystem final : public CloudFileSystem
 {
 public:
     // threadCount: threads reading directories during a walk; 0 means min(8, usable cores).
-    explicit LinuxCloudFileSystem(int threadCount = 0);
+    // useAtCalls: address items by name in their directory where the kernel can (6.13 and
+    // later), which is faster than resolving each path; false always uses paths.
+    explicit LinuxCloudFileSystem(int threadCount = 0, bool useAtCalls = true);
 
     static int defaultThreadCount();
     int threadCount() const { return m_threadCount; }
+    bool usesAtCalls() const { return m_useAtCalls; }
 
     bool exists(const QString &path) const override;
     std::optional<CloudItemValues> readValues(const QString &path) const override;
@@ -20,4 +23,5 @@ public:
 
 private:
     int m_threadCount;
+    bool m_useAtCalls;
 };

@@ -8,13 +8,14 @@ static void runPanel(QFileDialog *dialog, FilePanels::Answer answer)
 {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, answer = std::move(answer)](int result) {
-        const QList<QUrl> urls = dialog->selectedUrls();
-        if (result == QDialog::Accepted && !urls.isEmpty() && urls.constFirst().isValid())
-            answer(urls.constFirst());
-        else
-            answer(std::nullopt);
-    });
+    QObject::connect(dialog, &QFileDialog::finished, dialog,
+                     [dialog, answer = std::move(answer)](int result) {
+                         const QList<QUrl> urls = dialog->selectedUrls();
+                         if (result == QDialog::Accepted && !urls.isEmpty() && urls.constFirst().isValid())
+                             answer(urls.constFirst());
+                         else
+                             answer(std::nullopt);
+                     });
     // Shown, not exec()ed: modal without a nested event loop.
     dialog->show();
 }

@@ -9,8 +9,7 @@
 using namespace Qt::StringLiterals;
 
 LinuxFileReveal::LinuxFileReveal(QDBusConnection bus, FolderOpener openFolder)
-    : m_bus(std::move(bus))
-    , m_openFolder(std::move(openFolder))
+    : m_bus(std::move(bus)), m_openFolder(std::move(openFolder))
 {
 }
 
@@ -26,9 +25,9 @@ void LinuxFileReveal::reveal(const QString &path)
         m_openFolder(folder);
         return;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.FileManager1"_s,
-                                                       u"/org/freedesktop/FileManager1"_s,
-                                                       u"org.freedesktop.FileManager1"_s, u"ShowItems"_s);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(u"org.freedesktop.FileManager1"_s, u"/org/freedesktop/FileManager1"_s,
+                                       u"org.freedesktop.FileManager1"_s, u"ShowItems"_s);
     call << QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), QCoreApplication::instance());
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,

@@ -1,6 +1,7 @@
 #include "Platform/ProcessCommandRunner.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QProcess>
 #include <QStringDecoder>
 
@@ -44,6 +45,13 @@ bool drainUntilFinished(QProcess &process, QDeadlineTimer deadline, qsizetype ou
     return true;
 }
 
+// QProcess looks a bare name up in PATH; the file meant is the one at the path, so a
+// relative path stays relative to the working folder.
+QString executableAt(const QString &path)
+{
+    return path.isEmpty() || QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path);
+}
+
 bool endedWithSuccess(const QProcess &process)
 {
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
@@ -56,7 +64,7 @@ std::optional<QString> ProcessCommandRunner::runCommand(const QString &path, con
     const QDeadlineTimer deadline(m_timeLimit);
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setProgram(path);
+    process.setProgram(executableAt(path));
     process.setArguments(args);
     process.start(QIODevice::ReadWrite);
     if (!process.waitForStarted(int(qMax<qint64>(1, deadline.remainingTime()))))
@@ -81,7 +89,7 @@ bool ProcessCommandRunner::isProcessRunning(const QString &name)
     QProcess process;
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
-    process.setProgram(m_pgrepPath);
+    process.setProgram(executableAt(m_pgrepPath));
     process.setArguments({QStringLiteral("-x"), name});
     process.start(QIODevice::WriteOnly);
     if (!process.waitForStarted(int(qMax<qint64>(1, deadline.remainingTime()))))

@@ -12,14 +12,11 @@ using namespace Qt::StringLiterals;
 AppUpdateService::AppUpdateService(QVariantMap bundleInfo, QString bundlePath, WebPageOpener openWebPage,
                                    UpdaterFactory makeUpdater, Clock clock, QString supportHost,
                                    QObject *parent)
-    : QObject(parent)
-    , m_bundleInfo(std::move(bundleInfo))
-    , m_openWebPage(std::move(openWebPage))
-    , m_clock(std::move(clock))
-    , m_supportHost(std::move(supportHost))
+    : QObject(parent), m_bundleInfo(std::move(bundleInfo)), m_openWebPage(std::move(openWebPage)),
+      m_clock(std::move(clock)), m_supportHost(std::move(supportHost))
 {
-    m_versionLabel = u"v"_s + AppBuildInfo::shortVersion(m_bundleInfo) + u" ("_s
-                     + AppBuildInfo::buildNumber(m_bundleInfo) + u')';
+    m_versionLabel = u"v"_s + AppBuildInfo::shortVersion(m_bundleInfo) + u" ("_s +
+                     AppBuildInfo::buildNumber(m_bundleInfo) + u')';
     captureLaunchBuildState();
     if (QFileInfo(bundlePath).suffix() == "app"_L1 && hasValidUpdaterConfig() && makeUpdater)
         m_updaterController = makeUpdater();
@@ -76,7 +73,8 @@ bool AppUpdateService::hasValidUpdaterConfig() const
 
 void AppUpdateService::captureLaunchBuildState()
 {
-    const QString token = AppBuildInfo::shortVersion(m_bundleInfo) + u'-' + AppBuildInfo::buildNumber(m_bundleInfo);
+    const QString token =
+        AppBuildInfo::shortVersion(m_bundleInfo) + u'-' + AppBuildInfo::buildNumber(m_bundleInfo);
     QSettings settings(u"tarnfield"_s, u"Syncwarden"_s);
     const QVariant stored = settings.value(lastLaunchedBuildKey);
     settings.setValue(lastLaunchedBuildKey, token);

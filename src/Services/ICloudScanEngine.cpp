@@ -27,7 +27,8 @@ RecommendedAction makeAction(qint64 rank, const QString &title, const QString &d
 
 bool hasReason(const QList<SyncBlocker> &blockers, BlockerReason reason)
 {
-    return std::any_of(blockers.begin(), blockers.end(), [reason](const SyncBlocker &b) { return b.reason == reason; });
+    return std::any_of(blockers.begin(), blockers.end(),
+                       [reason](const SyncBlocker &b) { return b.reason == reason; });
 }
 
 // The folder path as a file URL would give it: absolute, without a trailing "/".
@@ -64,24 +65,27 @@ void applyCloudRules(const QString &filePath, const QString &folderPath, const W
     const std::optional<QDateTime> &modified = values.contentModificationDate;
     if (values.hasUnresolvedConflicts.value_or(false)) {
         ++metrics.unresolvedConflicts;
-        scan.blockers.append(makeBlocker(filePath, folder.name, BlockerReason::unresolvedConflict,
-                                         u"Conflict state reported for "_s + displayPath(filePath, folderPath) + u'.',
-                                         std::nullopt));
+        scan.blockers.append(makeBlocker(
+            filePath, folder.name, BlockerReason::unresolvedConflict,
+            u"Conflict state reported for "_s + displayPath(filePath, folderPath) + u'.', std::nullopt));
     }
     if (values.uploadingError) {
         ++metrics.errors;
-        scan.blockers.append(makeBlocker(filePath, folder.name, BlockerReason::uploadError, *values.uploadingError, modified));
+        scan.blockers.append(
+            makeBlocker(filePath, folder.name, BlockerReason::uploadError, *values.uploadingError, modified));
     }
     if (values.downloadingError) {
         ++metrics.errors;
-        scan.blockers.append(
-            makeBlocker(filePath, folder.name, BlockerReason::downloadError, *values.downloadingError, modified));
+        scan.blockers.append(makeBlocker(filePath, folder.name, BlockerReason::downloadError,
+                                         *values.downloadingError, modified));
     }
     if (!values.isUploaded.value_or(true)) {
         ++metrics.pendingUploads;
-        scan.blockers.append(makeBlocker(filePath, folder.name, BlockerReason::notUploaded, u"Still pending upload."_s, modified));
+        scan.blockers.append(makeBlocker(filePath, folder.name, BlockerReason::notUploaded,
+                                         u"Still pending upload."_s, modified));
     }
-    if (values.isUploading.value_or(false) && modified && modified->msecsTo(clock()) > staleThreshold * 1000) {
+    if (values.isUploading.value_or(false) && modified &&
+        modified->msecsTo(clock()) > staleThreshold * 1000) {
         scan.blockers.append(makeBlocker(filePath, folder.name, BlockerReason::stalledUpload,
                                          u"Upload appears stuck for more than 20 minutes."_s, modified));
     }
@@ -100,8 +104,9 @@ SyncHealthReport emptyWatchlistReport(const Clock &clock)
     report.localAvailabilityScore = 0;
     report.safeToClose = false;
     report.generatedAt = clock();
-    report.actions = {makeAction(1, u"Add a critical folder"_s,
-                                 u"Start with client work, school, or invoices so the score reflects what matters."_s)};
+    report.actions = {
+        makeAction(1, u"Add a critical folder"_s,
+                   u"Start with client work, school, or invoices so the score reflects what matters."_s)};
     report.summary = u"No watchlist folders are configured yet."_s;
     return report;
 }
@@ -110,9 +115,8 @@ SyncHealthReport emptyWatchlistReport(const Clock &clock)
 
 ICloudScanEngine::ICloudScanEngine(qint64 staleUploadThresholdSeconds, Clock clock,
                                    std::shared_ptr<const CloudFileSystem> fileSystem)
-    : m_staleUploadThreshold(staleUploadThresholdSeconds)
-    , m_clock(std::move(clock))
-    , m_fileSystem(fileSystem ? std::move(fileSystem) : CloudFileSystem::create())
+    : m_staleUploadThreshold(staleUploadThresholdSeconds), m_clock(std::move(clock)),
+      m_fileSystem(fileSystem ? std::move(fileSystem) : CloudFileSystem::create())
 {
     m_executor.setMaxThreadCount(1);
 }
@@ -150,9 +154,10 @@ SyncHealthReport ICloudScanEngine::scanNow(const QList<WatchFolder> &folders) co
 
         FolderScan scan;
         if (!folderPath.contains(cloudDriveRootMarker)) {
-            scan.blockers.append(makeBlocker(folderPath, folder.name, BlockerReason::outsideICloud,
-                                             u"This folder is outside the iCloud Drive path, so upload trust is unknown."_s,
-                                             std::nullopt));
+            scan.blockers.append(
+                makeBlocker(folderPath, folder.name, BlockerReason::outsideICloud,
+                            u"This folder is outside the iCloud Drive path, so upload trust is unknown."_s,
+                            std::nullopt));
         }
 
         m_fileSystem->walk(folderPath, [&](const CloudItem &item) {
@@ -167,14 +172,14 @@ SyncHealthReport ICloudScanEngine::scanNow(const QList<WatchFolder> &folders) co
             ++metrics.totalFiles;
             if (!values.isUbiquitousItem.value_or(false))
                 return;
-            applyCloudRules(QString::fromUtf8(item.path), folderPath, folder, values, m_staleUploadThreshold, m_clock,
-                            metrics, scan);
+            applyCloudRules(QString::fromUtf8(item.path), folderPath, folder, values, m_staleUploadThreshold,
+                            m_clock, metrics, scan);
         });
 
         const QList<SyncBlocker> blockers = deduplicate(scan.blockers);
         const qint64 score = std::max<qint64>(0, 100 - penalty(blockers));
-        folderHealth.append(
-            FolderHealth{folder.id, folder, scan.fileCount, blockers.size(), healthState(score, blockers), score});
+        folderHealth.append(FolderHealth{folder.id, folder, scan.fileCount, blockers.size(),
+                                         healthState(score, blockers), score});
         allBlockers.append(blockers);
     }
 
@@ -188,15 +193,17 @@ SyncHealthReport ICloudScanEngine::scanNow(const QList<WatchFolder> &folders) co
     report.score = std::max<qint64>(0, 100 - penalty(scored));
     report.localAvailabilityScore = localReadinessScore(metrics);
     report.status = healthState(report.score, report.blockers);
-    report.safeToClose = report.status == HealthState::safe
-        && std::none_of(report.blockers.begin(), report.blockers.end(),
-                        [](const SyncBlocker &b) { return isCritical(b.reason); })
-        && metrics.pendingUploads == 0 && metrics.unresolvedConflicts == 0 && metrics.errors == 0;
+    report.safeToClose = report.status == HealthState::safe &&
+                         std::none_of(report.blockers.begin(), report.blockers.end(),
+                                      [](const SyncBlocker &b) { return isCritical(b.reason); }) &&
+                         metrics.pendingUploads == 0 && metrics.unresolvedConflicts == 0 &&
+                         metrics.errors == 0;
     report.actions = recommendedActions(report.blockers, metrics);
     report.generatedAt = m_clock();
-    std::stable_sort(folderHealth.begin(), folderHealth.end(), [](const FolderHealth &a, const FolderHealth &b) {
-        return plainTextLess(a.folder.name, b.folder.name);
-    });
+    std::stable_sort(folderHealth.begin(), folderHealth.end(),
+                     [](const FolderHealth &a, const FolderHealth &b) {
+                         return plainTextLess(a.folder.name, b.folder.name);
+                     });
     report.folderHealth = std::move(folderHealth);
     report.summary = summaryText(report.status, report.blockers, metrics);
     report.metrics = metrics;
@@ -285,11 +292,13 @@ qint64 ICloudScanEngine::localReadinessScore(const ScanMetrics &metrics)
     return qint64(std::round(local / double(metrics.totalFiles) * 100.0));
 }
 
-QList<RecommendedAction> ICloudScanEngine::recommendedActions(const QList<SyncBlocker> &blockers, const ScanMetrics &metrics)
+QList<RecommendedAction> ICloudScanEngine::recommendedActions(const QList<SyncBlocker> &blockers,
+                                                              const ScanMetrics &metrics)
 {
     if (blockers.isEmpty()) {
-        return {makeAction(1, u"You are clear"_s,
-                           u"No blockers were detected. Keep scans running before major travel or shutdown events."_s)};
+        return {makeAction(
+            1, u"You are clear"_s,
+            u"No blockers were detected. Keep scans running before major travel or shutdown events."_s)};
     }
     QList<RecommendedAction> actions;
     const auto add = [&actions](const QString &title, const QString &detail) {
@@ -303,7 +312,8 @@ QList<RecommendedAction> ICloudScanEngine::recommendedActions(const QList<SyncBl
         add(u"Resolve file conflicts first"_s,
             u"Open conflicted files and decide which version is canonical before more edits happen."_s);
     }
-    if (hasReason(blockers, BlockerReason::uploadError) || hasReason(blockers, BlockerReason::downloadError)) {
+    if (hasReason(blockers, BlockerReason::uploadError) ||
+        hasReason(blockers, BlockerReason::downloadError)) {
         add(u"Stabilize network and re-check"_s,
             u"Confirm reliable internet, then run scan again before trying deeper troubleshooting."_s);
     }
@@ -324,7 +334,8 @@ QList<RecommendedAction> ICloudScanEngine::recommendedActions(const QList<SyncBl
     return actions;
 }
 
-QString ICloudScanEngine::summaryText(HealthState status, const QList<SyncBlocker> &blockers, const ScanMetrics &metrics)
+QString ICloudScanEngine::summaryText(HealthState status, const QList<SyncBlocker> &blockers,
+                                      const ScanMetrics &metrics)
 {
     if (blockers.isEmpty())
         return u"No blockers detected in your watchlist."_s;
@@ -332,17 +343,18 @@ QString ICloudScanEngine::summaryText(HealthState status, const QList<SyncBlocke
         return b.reason == BlockerReason::notDownloaded;
     });
     if (onlyCloudOnly && metrics.notDownloaded >= 1) {
-        return u"Upload trust is strong. "_s + QString::number(metrics.notDownloaded)
-            + u" files are cloud-only on this Mac."_s;
+        return u"Upload trust is strong. "_s + QString::number(metrics.notDownloaded) +
+               u" files are cloud-only on this Mac."_s;
     }
     switch (status) {
     case HealthState::safe:
         return u"Minor issues found, but critical upload risk appears clear."_s;
     case HealthState::warning:
-        return QString::number(blockers.size()) + u" issues found. Review blockers before leaving or shutting down."_s;
+        return QString::number(blockers.size()) +
+               u" issues found. Review blockers before leaving or shutting down."_s;
     case HealthState::danger:
         break;
     }
-    return u"Sync trust is low: "_s + QString::number(metrics.pendingUploads) + u" pending uploads and "_s
-        + QString::number(metrics.errors) + u" errors need attention."_s;
+    return u"Sync trust is low: "_s + QString::number(metrics.pendingUploads) + u" pending uploads and "_s +
+           QString::number(metrics.errors) + u" errors need attention."_s;
 }

@@ -23,9 +23,6 @@ public:
     // The report for these folders, in watchlist order. Never fails.
     QFuture<SyncHealthReport> scan(QList<WatchFolder> folders);
 
-    // The same work on the calling thread.
-    SyncHealthReport scanNow(const QList<WatchFolder> &folders) const;
-
     qint64 staleUploadThreshold() const { return m_staleUploadThreshold; }
 
     // The rules the report is made of.
@@ -34,12 +31,16 @@ public:
     static HealthState healthState(qint64 score, const QList<SyncBlocker> &blockers);
     static bool blockerSort(const SyncBlocker &lhs, const SyncBlocker &rhs);
     static qint64 localReadinessScore(const ScanMetrics &metrics);
-    static QList<RecommendedAction> recommendedActions(const QList<SyncBlocker> &blockers, const ScanMetrics &metrics);
-    static QString summaryText(HealthState status, const QList<SyncBlocker> &blockers, const ScanMetrics &metrics);
+    static QList<RecommendedAction> recommendedActions(const QList<SyncBlocker> &blockers,
+                                                       const ScanMetrics &metrics);
+    static QString summaryText(HealthState status, const QList<SyncBlocker> &blockers,
+                               const ScanMetrics &metrics);
     // Code point by code point, case-sensitive, no locale.
     static bool plainTextLess(const QString &lhs, const QString &rhs);
 
 private:
+    SyncHealthReport scanNow(const QList<WatchFolder> &folders) const;
+
     const qint64 m_staleUploadThreshold;
     const Clock m_clock;
     const std::shared_ptr<const CloudFileSystem> m_fileSystem;

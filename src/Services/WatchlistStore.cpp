@@ -27,10 +27,10 @@ QString urlPath(const QUrl &url)
 
 } // namespace
 
-WatchlistStore::WatchlistStore(std::optional<QString> filePath, QString homePath, QObject *parent, Clock clock)
-    : QObject(parent)
-    , m_file(filePath ? std::move(*filePath) : defaultStoragePath(), std::move(clock))
-    , m_homePath(std::move(homePath))
+WatchlistStore::WatchlistStore(std::optional<QString> filePath, QString homePath, QObject *parent,
+                               Clock clock)
+    : QObject(parent), m_file(filePath ? std::move(*filePath) : defaultStoragePath(), std::move(clock)),
+      m_homePath(std::move(homePath))
 {
     // Loaded as written: the file's order stands until the next addition.
     if (const auto array = m_file.readArray()) {

@@ -22,8 +22,9 @@ class WatchlistStore final : public QObject
     Q_PROPERTY(QList<WatchFolder> folders READ folders NOTIFY foldersChanged)
 
 public:
-    explicit WatchlistStore(std::optional<QString> filePath = std::nullopt, QString homePath = QDir::homePath(),
-                            QObject *parent = nullptr, Clock clock = systemNow);
+    explicit WatchlistStore(std::optional<QString> filePath = std::nullopt,
+                            QString homePath = QDir::homePath(), QObject *parent = nullptr,
+                            Clock clock = systemNow);
 
     // In file order as loaded; sorted by name after every addition.
     const QList<WatchFolder> &folders() const { return m_folders; }

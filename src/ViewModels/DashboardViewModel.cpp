@@ -38,36 +38,29 @@ static std::optional<bool> storedBoolean(const QVariant &value)
     return std::nullopt;
 }
 
-template<typename T>
-static std::unique_ptr<T> orMake(std::unique_ptr<T> given)
+template <typename T> static std::unique_ptr<T> orMake(std::unique_ptr<T> given)
 {
     return given ? std::move(given) : std::make_unique<T>();
 }
 
-DashboardViewModel::DashboardViewModel(std::unique_ptr<WatchlistStore> watchlist,
-                                       std::unique_ptr<ScanHistoryStore> historyStore,
-                                       std::unique_ptr<ICloudScanEngine> engine,
-                                       std::unique_ptr<PlatformDiagnosticsService> diagnosticsService,
-                                       std::unique_ptr<SystemStatusService> systemStatusService,
-                                       std::unique_ptr<IncidentStore> incidentStore,
-                                       std::unique_ptr<GuardrailNotificationService> notificationService,
-                                       std::unique_ptr<FilePanels> panels, std::unique_ptr<FileReveal> fileReveal,
-                                       TimerFactory timerFactory, Clock clock, QObject *parent)
-    : QObject(parent)
-    // Members are initialised in declaration order, which is the order the stores load in.
-    , m_watchlist(orMake(std::move(watchlist)))
-    , m_historyStore(orMake(std::move(historyStore)))
-    , m_engine(engine ? std::move(engine) : std::make_unique<ICloudScanEngine>(staleUploadThresholdSeconds))
-    , m_diagnosticsService(orMake(std::move(diagnosticsService)))
-    , m_systemStatusService(orMake(std::move(systemStatusService)))
-    , m_incidentStore(orMake(std::move(incidentStore)))
-    , m_notificationService(orMake(std::move(notificationService)))
-    , m_panels(panels ? std::move(panels) : std::make_unique<LinuxFilePanels>())
-    , m_fileReveal(fileReveal ? std::move(fileReveal) : std::make_unique<LinuxFileReveal>())
-    , m_timerFactory(std::move(timerFactory))
-    , m_clock(std::move(clock))
-    , m_report(SyncHealthReport::empty())
-    , m_systemStatus(SystemStatusSnapshot::empty())
+// Members are initialised in declaration order, which is the order the stores load in.
+DashboardViewModel::DashboardViewModel(
+    std::unique_ptr<WatchlistStore> watchlist, std::unique_ptr<ScanHistoryStore> historyStore,
+    std::unique_ptr<ICloudScanEngine> engine, std::unique_ptr<PlatformDiagnosticsService> diagnosticsService,
+    std::unique_ptr<SystemStatusService> systemStatusService, std::unique_ptr<IncidentStore> incidentStore,
+    std::unique_ptr<GuardrailNotificationService> notificationService, std::unique_ptr<FilePanels> panels,
+    std::unique_ptr<FileReveal> fileReveal, TimerFactory timerFactory, Clock clock, QObject *parent)
+    : QObject(parent), m_watchlist(orMake(std::move(watchlist))),
+      m_historyStore(orMake(std::move(historyStore))),
+      m_engine(engine ? std::move(engine) : std::make_unique<ICloudScanEngine>(staleUploadThresholdSeconds)),
+      m_diagnosticsService(orMake(std::move(diagnosticsService))),
+      m_systemStatusService(orMake(std::move(systemStatusService))),
+      m_incidentStore(orMake(std::move(incidentStore))),
+      m_notificationService(orMake(std::move(notificationService))),
+      m_panels(panels ? std::move(panels) : std::make_unique<LinuxFilePanels>()),
+      m_fileReveal(fileReveal ? std::move(fileReveal) : std::make_unique<LinuxFileReveal>()),
+      m_timerFactory(std::move(timerFactory)), m_clock(std::move(clock)), m_report(SyncHealthReport::empty()),
+      m_systemStatus(SystemStatusSnapshot::empty())
 {
     m_incidents = m_incidentStore->records();
 
@@ -272,12 +265,8 @@ void DashboardViewModel::writeProofPacket(const QString &path)
     // Read after the panel closed, so it holds whatever was published meanwhile.
     const QList<ScanSnapshot> &snapshots = m_historyStore->snapshots();
     const ProofPacket packet{
-        m_clock(),
-        m_report,
-        snapshots.first(std::min(snapshots.size(), proofPacketHistoryLength)),
-        m_diagnostics,
-        m_incidents,
-        m_systemStatus,
+        m_clock(),     m_report,    snapshots.first(std::min(snapshots.size(), proofPacketHistoryLength)),
+        m_diagnostics, m_incidents, m_systemStatus,
     };
     QString error;
     if (DataFile::writeAtomically(path, JsonCodec::encodePretty(packet.toJson()), &error))

@@ -43,8 +43,8 @@ class DashboardViewModel final : public QObject
 
 public:
     // Arms a repeating timer calling onFire; destroying the result stops it.
-    using TimerFactory =
-        std::function<std::unique_ptr<QObject>(std::chrono::milliseconds interval, std::function<void()> onFire)>;
+    using TimerFactory = std::function<std::unique_ptr<QObject>(std::chrono::milliseconds interval,
+                                                                std::function<void()> onFire)>;
 
     static constexpr std::chrono::milliseconds refreshInterval{90'000};
 

@@ -94,8 +94,9 @@ static SafetyCriterion criterion(const QString &title, qint64 failingCount, cons
 QList<SafetyCriterion> DerivedValues::safetyCriteria(const SyncHealthReport &report)
 {
     const ScanMetrics &metrics = report.metrics;
-    const bool hasCritical = std::any_of(report.blockers.cbegin(), report.blockers.cend(),
-                                         [](const SyncBlocker &blocker) { return isCritical(blocker.reason); });
+    const bool hasCritical =
+        std::any_of(report.blockers.cbegin(), report.blockers.cend(),
+                    [](const SyncBlocker &blocker) { return isCritical(blocker.reason); });
     const qsizetype gaps = coverageGapCount(report);
     return {
         criterion(u"No pending uploads"_s, metrics.pendingUploads, u"No pending uploads detected."_s,
@@ -107,7 +108,8 @@ QList<SafetyCriterion> DerivedValues::safetyCriteria(const SyncHealthReport &rep
         SafetyCriterion{QUuid::createUuid(), u"No critical blockers"_s, !hasCritical,
                         hasCritical ? u"Critical blockers exist in the current watchlist."_s
                                     : u"No critical blocker category is active."_s},
-        criterion(u"Watchlist coverage intact"_s, gaps, u"All watched folders are reachable and within coverage."_s,
+        criterion(u"Watchlist coverage intact"_s, gaps,
+                  u"All watched folders are reachable and within coverage."_s,
                   u" watchlist entries are outside iCloud or missing."_s),
     };
 }

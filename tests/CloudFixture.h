@@ -1,0 +1,91 @@
+#pragma once
+
+// Builds fixture trees with real "user.cloud.*" attributes under SYNCWARDEN_TEST_TMP.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+namespace CloudFixture {
+
+// Attribute name after "user.cloud." mapped to its value.
+using Attributes = QMap<QByteArray, QByteArray>;
+
+inline QString tempRoot()
+{
+    const QString root =
+        qEnvironmentVariable("SYNCWARDEN_TEST_TMP", QDir::currentPath() + QStringLiteral("/tmp"));
+    QDir().mkpath(root);
+    return root;
+}
+
+inline bool setAttribute(const QByteArray &path, const QByteArray &name, const QByteArray &value)
+{
+    return ::lsetxattr(path.constData(), name.constData(), value.constData(), size_t(value.size()), 0) == 0;
+}
+
+inline bool setAttributes(const QByteArray &path, const Attributes &attributes)
+{
+    for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
+        if (!setAttribute(path, "user.cloud." + it.key(), it.value()))
+            return false;
+    }
+    return true;
+}
+
+inline bool setModified(const QByteArray &path, const QDateTime &when)
+{
+    const qint64 ms = when.toMSecsSinceEpoch();
+    struct timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = time_t(ms / 1000);
+    times[0].tv_nsec = times[1].tv_nsec = long(ms % 1000) * 1000000;
+    return ::utimensat(AT_FDCWD, path.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Writes a small file (making its folders), then its attributes and modification time.
+inline bool writeFile(const QByteArray &path, const Attributes &attributes = {},
+                      const std::optional<QDateTime> &modified = std::nullopt)
+{
+    const QString name = QFile::decodeName(path);
+    QDir().mkpath(QFileInfo(name).path());
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, "x", 1) != 1) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    ::close(fd);
+    return setAttributes(path, attributes) && (!modified || setModified(path, *modified));
+}
+
+inline bool writeFile(const QString &path, const Attributes &attributes = {},
+                      const std::optional<QDateTime> &modified = std::nullopt)
+{
+    return writeFile(QFile::encodeName(path), attributes, modified);
+}
+
+// Empty when the file system takes user attributes, else why it refuses them.
+inline QString userAttributeProblem(const QString &folder)
+{
+    const QString probe = folder + QStringLiteral("/xattr-probe");
+    if (!writeFile(probe))
+        return QStringLiteral("cannot write ") + probe;
+    const bool ok = setAttribute(QFile::encodeName(probe), "user.cloud.ubiquitous", "1");
+    const int error = errno;
+    QFile::remove(probe);
+    return ok ? QString()
+              : QStringLiteral("user attributes refused: ") + QString::fromLocal8Bit(strerror(error));
+}
+
+} // namespace CloudFixture

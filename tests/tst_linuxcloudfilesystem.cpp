@@ -1,0 +1,428 @@
+#include "CloudFixture.h"
+
+#include "Platform/LinuxCloudFileSystem.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using CloudFixture::Attributes;
+
+namespace {
+
+const QDateTime modified = QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7, 250), Qt::UTC);
+
+struct Visited
+{
+    QByteArray path;
+    std::optional<CloudItemValues> values;
+
+    friend bool operator==(const Visited &, const Visited &) = default;
+};
+
+QList<Visited> walkAll(const CloudFileSystem &fileSystem, const QString &folder)
+{
+    QList<Visited> visited;
+    fileSystem.walk(folder, [&visited](const CloudItem &item) {
+        visited.append({item.path.toByteArray(),
+                        item.values ? std::optional<CloudItemValues>(*item.values) : std::nullopt});
+    });
+    return visited;
+}
+
+bool isPackage(const QByteArray &name)
+{
+    static const QList<QByteArray> extensions{
+        "app", "bundle", "framework",     "plugin",       "kext",   "pages",     "numbers",
+        "key", "rtfd",   "photoslibrary", "musiclibrary", "logicx", "xcodeproj", "playground"};
+    const qsizetype dot = name.lastIndexOf('.');
+    return dot >= 0 && extensions.contains(name.mid(dot + 1).toLower());
+}
+
+// The plain depth-first readdir walk the fast one must agree with: paths and whether
+// each is a directory.
+void referenceWalk(const QByteArray &folder, QList<QPair<QByteArray, bool>> &out)
+{
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith('.'))
+            continue;
+        const QByteArray path = folder + '/' + name;
+        struct stat status;
+        const bool isDirectory = ::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode);
+        out.append({path, isDirectory});
+        if (isDirectory && !isPackage(name))
+            referenceWalk(path, out);
+    }
+    ::closedir(dir);
+}
+
+CloudItemValues values(std::optional<bool> isDirectory, std::optional<QDateTime> date = std::nullopt)
+{
+    CloudItemValues v;
+    v.isDirectory = isDirectory;
+    v.contentModificationDate = date;
+    return v;
+}
+
+} // namespace
+
+class TestLinuxCloudFileSystem final : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    int m_counter = 0;
+
+    QString newFolder() { return m_dir->path() + u"/t"_s + QString::number(++m_counter); }
+
+private slots:
+    void initTestCase()
+    {
+        m_dir = std::make_unique<QTemporaryDir>(CloudFixture::tempRoot() + u"/linuxfs-XXXXXX"_s);
+        QVERIFY(m_dir->isValid());
+        const QString problem = CloudFixture::userAttributeProblem(m_dir->path());
+        if (!problem.isEmpty())
+            QFAIL(qPrintable(problem));
+    }
+
+    void defaultThreadCount()
+    {
+        const int threads = LinuxCloudFileSystem::defaultThreadCount();
+        QVERIFY(threads >= 1 && threads <= 8);
+        QCOMPARE(LinuxCloudFileSystem().threadCount(), threads);
+        QCOMPARE(LinuxCloudFileSystem(3).threadCount(), 3);
+    }
+
+    void readValues_data()
+    {
+        QTest::addColumn<Attributes>("attributes");
+        QTest::addColumn<CloudItemValues>("expected");
+
+        CloudItemValues every = values(false, modified);
+        every.isUbiquitousItem = true;
+        every.isUploaded = false;
+        every.isUploading = true;
+        every.hasUnresolvedConflicts = false;
+        every.downloadingStatus = u"notDownloaded"_s;
+        every.uploadingError = u"Quota exceeded"_s;
+        every.downloadingError = u"The server \u00E9chou\u00E9"_s;
+        QTest::addRow("no attributes") << Attributes{} << values(false, modified);
+        QTest::addRow("every value") << Attributes{{"ubiquitous", "1"},
+                                                   {"uploaded", "0"},
+                                                   {"uploading", "1"},
+                                                   {"conflicts", "0"},
+                                                   {"downloadingStatus", "notDownloaded"},
+                                                   {"uploadingError", "Quota exceeded"},
+                                                   {"downloadingError", "The server \xC3\xA9"
+                                                                        "chou\xC3\xA9"}}
+                                     << every;
+
+        CloudItemValues odd = values(false, modified);
+        odd.downloadingStatus = u"sideways"_s;
+        odd.uploadingError = QString();
+        QTest::addRow("Booleans of another form are absent") << Attributes{{"ubiquitous", "yes"},
+                                                                           {"uploaded", ""},
+                                                                           {"uploading", "10"},
+                                                                           {"conflicts", "1\n"},
+                                                                           {"downloadingStatus", "sideways"},
+                                                                           {"uploadingError", ""}}
+                                                             << odd;
+
+        CloudItemValues longText = values(false, modified);
+        longText.isUbiquitousItem = true;
+        longText.uploadingError = QString(3000, u'e');
+        QTest::addRow("long error text")
+            << Attributes{{"ubiquitous", "1"}, {"uploadingError", QByteArray(3000, 'e')}} << longText;
+
+        CloudItemValues notUtf8 = values(false, modified);
+        notUtf8.downloadingError = QString::fromUtf8("bad \xff byte");
+        QTest::addRow("error text that is not UTF-8")
+            << Attributes{{"downloadingError", "bad \xff byte"}} << notUtf8;
+
+        // A listing longer than the first buffer.
+        Attributes crowded{{"ubiquitous", "1"}, {"conflicts", "1"}};
+        for (int i = 0; i < 60; ++i)
+            crowded.insert("padding-attribute-with-a-long-name-" + QByteArray::number(i), "x");
+        CloudItemValues crowdedValues = values(false, modified);
+        crowdedValues.isUbiquitousItem = true;
+        crowdedValues.hasUnresolvedConflicts = true;
+        QTest::addRow("long attribute listing") << crowded << crowdedValues;
+
+        CloudItemValues similar = values(false, modified);
+        QTest::addRow("names that only look alike")
+            << Attributes{{"ubiquitousX", "1"}, {"Uploaded", "0"}, {"uploading.old", "1"}} << similar;
+    }
+
+    void readValues()
+    {
+        QFETCH(Attributes, attributes);
+        QFETCH(CloudItemValues, expected);
+        const QString file = newFolder() + u"/item"_s;
+        QVERIFY(CloudFixture::writeFile(file, attributes, modified));
+        for (bool atCalls : {true, false}) {
+            const std::optional<CloudItemValues> read = LinuxCloudFileSystem(1, atCalls).readValues(file);
+            QVERIFY(read.has_value());
+            QCOMPARE(read->isDirectory, expected.isDirectory);
+            QCOMPARE(read->contentModificationDate, expected.contentModificationDate);
+            QCOMPARE(read->isUbiquitousItem, expected.isUbiquitousItem);
+            QCOMPARE(read->isUploaded, expected.isUploaded);
+            QCOMPARE(read->isUploading, expected.isUploading);
+            QCOMPARE(read->hasUnresolvedConflicts, expected.hasUnresolvedConflicts);
+            QCOMPARE(read->downloadingStatus, expected.downloadingStatus);
+            QCOMPARE(read->uploadingError, expected.uploadingError);
+            QCOMPARE(read->downloadingError, expected.downloadingError);
+        }
+    }
+
+    void readValuesOfDirectoriesAndLinks()
+    {
+        const QString folder = newFolder();
+        const QString file = folder + u"/cloud.txt"_s;
+        QVERIFY(CloudFixture::writeFile(file, {{"ubiquitous", "1"}, {"uploaded", "0"}}));
+        QVERIFY(CloudFixture::setAttributes(QFile::encodeName(folder), {{"ubiquitous", "1"}}));
+        QVERIFY(QFile::link(file, folder + u"/link"_s));
+        QVERIFY(QFile::link(folder, folder + u"/linkToFolder"_s));
+        const LinuxCloudFileSystem fileSystem;
+
+        const auto directory = fileSystem.readValues(folder);
+        QVERIFY(directory);
+        QCOMPARE(directory->isDirectory, true);
+        QCOMPARE(directory->isUbiquitousItem, true);
+        for (const QString &link : QStringList{folder + u"/link"_s, folder + u"/linkToFolder"_s}) {
+            const auto values = fileSystem.readValues(link);
+            QVERIFY(values);
+            QCOMPARE(values->isDirectory, false);             // a link is not a directory
+            QCOMPARE(values->isUbiquitousItem, std::nullopt); // and its target is not read
+        }
+        QCOMPARE(fileSystem.readValues(folder + u"/missing"_s), std::nullopt);
+        QCOMPARE(fileSystem.readValues(QString()), std::nullopt);
+    }
+
+    void exists()
+    {
+        const QString folder = newFolder();
+        QVERIFY(CloudFixture::writeFile(folder + u"/f"_s));
+        QVERIFY(QFile::link(folder + u"/nowhere"_s, folder + u"/dangling"_s));
+        const LinuxCloudFileSystem fileSystem;
+        QVERIFY(fileSystem.exists(folder));
+        QVERIFY(fileSystem.exists(folder + u"/f"_s));
+        QVERIFY(!fileSystem.exists(folder + u"/dangling"_s));
+        QVERIFY(!fileSystem.exists(folder + u"/nowhere"_s));
+        QVERIFY(!fileSystem.exists(QString()));
+    }
+
+    void walkSkipsHiddenItemsAndPackageContents()
+    {
+        const QString root = newFolder();
+        QVERIFY(CloudFixture::writeFile(root + u"/a.txt"_s));
+        QVERIFY(CloudFixture::writeFile(root + u"/.hidden"_s));
+        QVERIFY(CloudFixture::writeFile(root + u"/.git/config"_s));
+        QVERIFY(CloudFixture::writeFile(root + u"/sub/b.txt"_s));
+        QVERIFY(CloudFixture::writeFile(root + u"/sub/.DS_Store"_s));
+        QVERIFY(CloudFixture::writeFile(root + u"/Talk.Key/Index/slide"_s));
+        QVERIFY(CloudFixture::writeFile(root + u"/archive.app.zip"_s));
+        QVERIFY(QDir().mkpath(root + u"/Project.xcodeproj"_s));
+        QVERIFY(QDir().mkpath(root + u"/music.musiclibrary/x"_s));
+        QVERIFY(QFile::link(root + u"/sub"_s, root + u"/subLink"_s));
+
+        QMap<QByteArray, bool> seen;
+        LinuxCloudFileSystem(1).walk(root, [&seen](const CloudItem &item) {
+            QVERIFY(item.values);
+            seen.insert(item.path.toByteArray(), item.values->isDirectory.value_or(false));
+        });
+        const QByteArray base = QFile::encodeName(root);
+        const QMap<QByteArray, bool> expected{
+            {base + "/a.txt", false},
+            {base + "/sub", true},
+            {base + "/sub/b.txt", false},
+            {base + "/Talk.Key", true},
+            {base + "/archive.app.zip", false},
+            {base + "/Project.xcodeproj", true},
+            {base + "/music.musiclibrary", true},
+            {base + "/subLink", false},
+        };
+        QCOMPARE(seen, expected);
+    }
+
+    void walkFollowsEnumerationOrder()
+    {
+        const QString root = newFolder();
+        QRandomGenerator random(42);
+        QStringList folders{root};
+        for (int i = 0; i < 80; ++i) {
+            const QString parent = folders.at(random.bounded(folders.size()));
+            const QString name = i % 11 == 0 ? QString(u"pkg"_s + QString::number(i) + u".bundle"_s)
+                                             : QString(u"d"_s + QString::number(i));
+            QVERIFY(QDir().mkpath(parent + u'/' + name));
+            folders.append(parent + u'/' + name);
+        }
+        for (int i = 0; i < 600; ++i) {
+            const QString parent = folders.at(random.bounded(folders.size()));
+            QVERIFY(
+                CloudFixture::writeFile(parent + (i % 13 == 0 ? u"/.f"_s : u"/f"_s) + QString::number(i)));
+        }
+        QList<QPair<QByteArray, bool>> reference;
+        referenceWalk(QFile::encodeName(root), reference);
+        QVERIFY(reference.size() > 200);
+        for (int threads : {1, 2, 8}) {
+            QList<QPair<QByteArray, bool>> walked;
+            LinuxCloudFileSystem(threads).walk(root, [&walked](const CloudItem &item) {
+                walked.append(
+                    {item.path.toByteArray(), item.values && item.values->isDirectory.value_or(false)});
+            });
+            QCOMPARE(walked, reference);
+        }
+    }
+
+    void parallelWalkEqualsSequentialWalk()
+    {
+        // Random shapes: wide, deep and empty folders, cloud files in every state.
+        const QString root = newFolder();
+        QRandomGenerator random(7);
+        QStringList folders{root};
+        for (int i = 0; i < 250; ++i) {
+            const QString parent = i % 50 < 20 ? folders.last() : folders.at(random.bounded(folders.size()));
+            folders.append(parent + u"/d"_s + QString::number(i));
+            QVERIFY(QDir().mkpath(folders.last()));
+        }
+        const QList<QByteArray> statuses{"current", "downloaded", "notDownloaded"};
+        for (int i = 0; i < 3000; ++i) {
+            Attributes attributes;
+            if (random.bounded(4) == 0) {
+                attributes.insert("ubiquitous", "1");
+                attributes.insert("uploaded", random.bounded(2) ? "1" : "0");
+                attributes.insert("uploading", random.bounded(2) ? "1" : "0");
+                attributes.insert("downloadingStatus", statuses.at(random.bounded(3)));
+                if (random.bounded(10) == 0)
+                    attributes.insert("uploadingError", "e" + QByteArray::number(i));
+            } else if (random.bounded(4) == 0) {
+                attributes.insert("ubiquitous", "0");
+            }
+            const QString parent = folders.at(random.bounded(folders.size()));
+            QVERIFY(CloudFixture::writeFile(parent + u"/f"_s + QString::number(i), attributes,
+                                            modified.addSecs(random.bounded(5000))));
+        }
+        const QList<Visited> sequential = walkAll(LinuxCloudFileSystem(1), root);
+        QCOMPARE(sequential.size(), 3250);
+        for (int threads : {2, 3, 8, 16}) {
+            for (int round = 0; round < 4; ++round)
+                QCOMPARE(walkAll(LinuxCloudFileSystem(threads), root), sequential);
+        }
+        // Items addressed by path give the same as items addressed by name.
+        for (int threads : {1, 8})
+            QCOMPARE(walkAll(LinuxCloudFileSystem(threads, false), root), sequential);
+        // A cloud file carries all its values; the walk reads them as the single reader does.
+        const LinuxCloudFileSystem fileSystem;
+        for (const Visited &item : sequential) {
+            if (!item.values || item.values->isUbiquitousItem != true)
+                continue;
+            QCOMPARE(fileSystem.readValues(QFile::decodeName(item.path)), item.values);
+        }
+    }
+
+    void deepTree_data()
+    {
+        QTest::addColumn<int>("nameLength");
+        QTest::addRow("short names") << 1;
+        QTest::addRow("paths longer than PATH_MAX") << 40;
+    }
+
+    void deepTree()
+    {
+        QFETCH(int, nameLength);
+        const QString root = newFolder();
+        QVERIFY(QDir().mkpath(root));
+        // Built and removed a level at a time: the paths may be too long for one call.
+        const QByteArray name(nameLength, 'n');
+        QList<int> fds{::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY)};
+        QByteArray path = QFile::encodeName(root);
+        for (int i = 0; i < 200; ++i) {
+            QVERIFY(fds.last() >= 0);
+            QCOMPARE(::mkdirat(fds.last(), name.constData(), 0755), 0);
+            fds.append(::openat(fds.last(), name.constData(), O_RDONLY | O_DIRECTORY));
+            path += '/' + name;
+        }
+        const int leaf = ::openat(fds.last(), "leaf", O_WRONLY | O_CREAT, 0644);
+        QVERIFY(leaf >= 0);
+        QCOMPARE(::fsetxattr(leaf, "user.cloud.ubiquitous", "1", 1, 0), 0);
+        ::close(leaf);
+        QVERIFY(path.size() > 4096 || nameLength == 1);
+
+        for (int threads : {1, 4}) {
+            for (bool atCalls : {true, false}) {
+                const QList<Visited> items = walkAll(LinuxCloudFileSystem(threads, atCalls), root);
+                QCOMPARE(items.size(), 201);
+                QCOMPARE(items.last().path, path + "/leaf");
+                QVERIFY(items.last().values);
+                QCOMPARE(items.last().values->isUbiquitousItem, true);
+            }
+        }
+
+        QCOMPARE(::unlinkat(fds.last(), "leaf", 0), 0);
+        while (fds.size() > 1) {
+            ::close(fds.takeLast());
+            QCOMPARE(::unlinkat(fds.last(), name.constData(), AT_REMOVEDIR), 0);
+        }
+        ::close(fds.last());
+    }
+
+    void walkOfWhatIsNotAFolder_data()
+    {
+        QTest::addColumn<QString>("below");
+        QTest::addRow("missing") << u"/missing"_s;
+        QTest::addRow("a file") << u"/file"_s;
+        QTest::addRow("empty folder") << u"/empty"_s;
+    }
+
+    void walkOfWhatIsNotAFolder()
+    {
+        QFETCH(QString, below);
+        const QString root = newFolder();
+        QVERIFY(CloudFixture::writeFile(root + u"/file"_s));
+        QVERIFY(QDir().mkpath(root + u"/empty"_s));
+        for (int threads : {1, 4})
+            QVERIFY(walkAll(LinuxCloudFileSystem(threads), root + below).isEmpty());
+    }
+
+    void watchedFolderMayBeALink()
+    {
+        const QString root = newFolder();
+        QVERIFY(CloudFixture::writeFile(root + u"/real/f"_s));
+        QVERIFY(QFile::link(root + u"/real"_s, root + u"/chosen"_s));
+        const QList<Visited> items = walkAll(LinuxCloudFileSystem(1), root + u"/chosen/"_s);
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items[0].path, QFile::encodeName(root + u"/chosen/f"_s));
+    }
+
+    void namesThatAreNotUtf8()
+    {
+        const QString root = newFolder();
+        QVERIFY(QDir().mkpath(root));
+        const QByteArray name = QFile::encodeName(root) + "/\xff\xfe";
+        QVERIFY(CloudFixture::writeFile(name, {{"ubiquitous", "1"}, {"uploaded", "0"}}));
+        for (bool atCalls : {true, false}) {
+            const QList<Visited> items = walkAll(LinuxCloudFileSystem(2, atCalls), root);
+            QCOMPARE(items.size(), 1);
+            QCOMPARE(items[0].path, name); // the bytes, unchanged
+            QVERIFY(items[0].values);
+            QCOMPARE(items[0].values->isUploaded, false);
+        }
+        QCOMPARE(::unlink(name.constData()), 0); // QTemporaryDir cannot name it
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLinuxCloudFileSystem)
+#include "tst_linuxcloudfilesystem.moc"
