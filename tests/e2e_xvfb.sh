@@ -10,6 +10,7 @@ app=$1
 grab=$2
 out=$3
 mkdir -p "$out"
+rm -f "$out/panel.png" "$out/main-liquid.png" "$out/main-classic.png"
 mkdir -p "${SYNCWARDEN_TEST_TMP:-$out}"
 work=$(mktemp -d "${SYNCWARDEN_TEST_TMP:-$out}/e2e.XXXXXX")
 

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +29,7 @@ DashboardView::DashboardView(DashboardViewModel *viewModel, QWidget *parent)
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
+    verticalScrollBar()->setStyleSheet(Theme::scrollBarStyle());
 
     auto *surface = new QWidget;
     auto *centring = new QHBoxLayout(surface);

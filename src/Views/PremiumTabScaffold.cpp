@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 PremiumTabScaffold::PremiumTabScaffold(const QString &title, const QString &subtitle, QWidget *parent)
@@ -15,6 +16,7 @@ PremiumTabScaffold::PremiumTabScaffold(const QString &title, const QString &subt
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
+    verticalScrollBar()->setStyleSheet(Theme::scrollBarStyle());
 
     auto *surface = new QWidget;
     surface->setAutoFillBackground(false);
@@ -39,6 +41,7 @@ PremiumTabScaffold::PremiumTabScaffold(const QString &title, const QString &subt
     m_subtitle = Theme::label(subtitle, Theme::font(Theme::TextStyle::subheadline), Theme::white(0.84), m_column);
     m_subtitle->setObjectName(QStringLiteral("pageSubtitle"));
     m_subtitle->setWordWrap(true);
+    m_subtitle->setVisible(!subtitle.isEmpty());
     heading->addWidget(m_title);
     heading->addWidget(m_subtitle);
     outer->addLayout(heading);

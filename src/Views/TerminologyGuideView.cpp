@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -139,6 +140,7 @@ TerminologyGuideView::TerminologyGuideView(QWidget *parent) : QDialog(parent)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
+    scroll->verticalScrollBar()->setStyleSheet(Theme::scrollBarStyle());
     auto *content = new QWidget;
     auto *glossary = new QVBoxLayout(content);
     glossary->setContentsMargins(20, 20, 20, 20);

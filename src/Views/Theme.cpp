@@ -193,3 +193,12 @@ QString Theme::tintedButtonStyle(qreal fillOpacity)
         .arg(qMin(255, alpha + 20))
         .arg(qMin(255, alpha + 40));
 }
+
+QString Theme::scrollBarStyle()
+{
+    return u"QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }"
+           u"QScrollBar::handle:vertical { background: rgba(255,255,255,70); border-radius: 3px; min-height: 30px; }"
+           u"QScrollBar::handle:vertical:hover { background: rgba(255,255,255,110); }"
+           u"QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+           u"QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"_s;
+}

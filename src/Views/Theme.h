@@ -35,6 +35,8 @@ public:
     static QString timeOfDay(const QDateTime &moment);
     // The stylesheet of a bordered button tinted white at the given fill opacity.
     static QString tintedButtonStyle(qreal fillOpacity);
+    // A slim light scroll bar for pages drawn over the dark backdrop.
+    static QString scrollBarStyle();
 
     // The health-state presentation: "Green"/"Yellow"/"Red", "Safe"/"Needs Attention"/"Unsafe".
     static QString colorWord(HealthState state);
