@@ -29,8 +29,8 @@ constexpr int launchTimeoutMs = 1500;
 
 } // namespace
 
-SyncwardenApp::SyncwardenApp(DashboardViewModel *viewModel, AppUpdateService *updateService, bool trayAvailable,
-                             QObject *parent)
+SyncwardenApp::SyncwardenApp(DashboardViewModel *viewModel, AppUpdateService *updateService,
+                             bool trayAvailable, QObject *parent)
     : QObject(parent), m_viewModel(viewModel ? viewModel : new DashboardViewModel),
       m_updateService(updateService ? updateService : new AppUpdateService)
 {
@@ -56,7 +56,8 @@ void SyncwardenApp::buildMainWindow()
     m_mainWindow = std::make_unique<QMainWindow>();
     m_mainWindow->setObjectName(u"mainWindow"_s);
     m_mainWindow->setWindowTitle(tr("Syncwarden"));
-    m_mainWindow->setWindowIcon(SymbolIcons::icon(u"checkmark.seal.fill"_s, Theme::named(Theme::NamedColor::teal)));
+    m_mainWindow->setWindowIcon(
+        SymbolIcons::icon(u"checkmark.seal.fill"_s, Theme::named(Theme::NamedColor::teal)));
     m_shell = new MainTabShellView(m_viewModel, m_updateService);
     m_mainWindow->setCentralWidget(m_shell);
     m_mainWindow->resize(1100, 800);
@@ -132,7 +133,8 @@ void SyncwardenApp::showTrayState()
     const HealthState state = m_viewModel->report().status;
     m_trayIcon->setIcon(SymbolIcons::icon(menuBarSymbol(), Theme::stateColor(state)));
     // The words say what the colour says.
-    m_trayIcon->setToolTip(tr("Syncwarden") + u": "_s + Theme::colorWord(state) + u' ' + Theme::stateLabel(state));
+    m_trayIcon->setToolTip(tr("Syncwarden") + u": "_s + Theme::colorWord(state) + u' ' +
+                           Theme::stateLabel(state));
 }
 
 QString SyncwardenApp::instanceServerName()
@@ -140,10 +142,10 @@ QString SyncwardenApp::instanceServerName()
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
         folder = QDir::tempPath();
-    const QByteArray key =
-        QCryptographicHash::hash(QDir(DataFile::dataFolder()).absolutePath().toUtf8(), QCryptographicHash::Sha256)
-            .toHex()
-            .left(16);
+    const QByteArray key = QCryptographicHash::hash(QDir(DataFile::dataFolder()).absolutePath().toUtf8(),
+                                                    QCryptographicHash::Sha256)
+                               .toHex()
+                               .left(16);
     return folder + u"/syncwarden-"_s + QString::fromLatin1(key);
 }
 

@@ -26,7 +26,8 @@ class SyncwardenApp final : public QObject
 public:
     // Null collaborators are made with their defaults.
     explicit SyncwardenApp(DashboardViewModel *viewModel = nullptr, AppUpdateService *updateService = nullptr,
-                           bool trayAvailable = QSystemTrayIcon::isSystemTrayAvailable(), QObject *parent = nullptr);
+                           bool trayAvailable = QSystemTrayIcon::isSystemTrayAvailable(),
+                           QObject *parent = nullptr);
     ~SyncwardenApp() override;
 
     // Shows the main window and, where the desktop has a tray, the tray icon.

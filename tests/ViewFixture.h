@@ -22,7 +22,12 @@ using namespace Qt::StringLiterals;
 
 // safe: an empty folder inside the cloud drive (score 100); warning: one folder outside it
 // (score 84); danger: three missing folders (score 60).
-enum class Scenario { safe, warning, danger };
+enum class Scenario
+{
+    safe,
+    warning,
+    danger
+};
 
 inline QString cloudDriveRoot()
 {

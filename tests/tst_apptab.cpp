@@ -51,9 +51,9 @@ void TestAppTab::everyTabRoundTripsAndHasItsTexts()
         QVERIFY(!sfSymbol(tab).isEmpty());
         titles.append(title(tab));
     }
-    QCOMPARE(titles, (QStringList{u"Overview"_s, u"Why"_s, u"Incidents"_s, u"Status"_s, u"iCloud"_s, u"Finder"_s,
-                                  u"System"_s, u"Network"_s, u"Storage"_s, u"Power"_s, u"Performance"_s, u"FAQ"_s,
-                                  u"Tools"_s}));
+    QCOMPARE(titles, (QStringList{u"Overview"_s, u"Why"_s, u"Incidents"_s, u"Status"_s, u"iCloud"_s,
+                                  u"Finder"_s, u"System"_s, u"Network"_s, u"Storage"_s, u"Power"_s,
+                                  u"Performance"_s, u"FAQ"_s, u"Tools"_s}));
     QCOMPARE(sfSymbol(AppTab::overview), u"gauge.with.dots.needle.67percent"_s);
     QCOMPARE(sfSymbol(AppTab::tools), u"square.and.arrow.down"_s);
 }

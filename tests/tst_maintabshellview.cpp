@@ -117,8 +117,8 @@ void TestMainTabShellView::extraTabLabelAndCapsules()
     QStringList titles;
     for (QAction *item : items)
         titles.append(item->text());
-    QCOMPARE(titles, (QStringList{u"System"_s, u"Network"_s, u"Storage"_s, u"Power"_s, u"Performance"_s, u"FAQ"_s,
-                                  u"Tools"_s}));
+    QCOMPARE(titles, (QStringList{u"System"_s, u"Network"_s, u"Storage"_s, u"Power"_s, u"Performance"_s,
+                                  u"FAQ"_s, u"Tools"_s}));
     items[4]->trigger();
     QCOMPARE(shell->selectedTab(), AppTab::performance);
     QVERIFY(shell->extraTabLabel()->isVisible());
@@ -144,7 +144,8 @@ void TestMainTabShellView::primaryTabButtonsSelect()
         QCOMPARE(button->leadingSymbol(), sfSymbol(tab));
         QCOMPARE(button->accessibleName(), title(tab));
     }
-    QCOMPARE(labels, (QStringList{u"Overview"_s, u"Why"_s, u"Incidents"_s, u"Status"_s, u"iCloud"_s, u"Finder"_s}));
+    QCOMPARE(labels,
+             (QStringList{u"Overview"_s, u"Why"_s, u"Incidents"_s, u"Status"_s, u"iCloud"_s, u"Finder"_s}));
     QVERIFY(!shell->tabButton(AppTab::system));
     QCOMPARE(shell->tabButton(AppTab::overview)->fill(), Theme::white(0.24));
     QCOMPARE(shell->tabButton(AppTab::status)->fill(), Theme::white(0.12));
@@ -206,7 +207,8 @@ void TestMainTabShellView::minimumSizeAndScrollingTabs()
     QVERIFY(shell->width() >= 860 && shell->height() >= 700);
     // The right part keeps its place; the tabs scroll when they do not fit.
     const QRect rescan = shell->rescanButton()->geometry();
-    QVERIFY(shell->tabScroller()->geometry().right() < shell->rescanButton()->mapTo(shell.get(), QPoint()).x());
+    QVERIFY(shell->tabScroller()->geometry().right() <
+            shell->rescanButton()->mapTo(shell.get(), QPoint()).x());
     QVERIFY(rescan.width() > 0);
 }
 

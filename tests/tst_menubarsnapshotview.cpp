@@ -63,7 +63,8 @@ void TestMenuBarSnapshotView::rowsBeforeTheFirstScan()
     QCOMPARE(panel.width(), 380);
     QCOMPARE(panel.headerSymbolName(), u"exclamationmark.triangle.fill"_s);
     QCOMPARE(panel.headerText()->text(), u"Yellow Needs Attention"_s);
-    QCOMPARE(panel.headerText()->palette().color(QPalette::WindowText), Theme::named(Theme::NamedColor::yellow));
+    QCOMPARE(panel.headerText()->palette().color(QPalette::WindowText),
+             Theme::named(Theme::NamedColor::yellow));
     QCOMPARE(panel.scoreText()->text(), u"0"_s);
     QCOMPARE(panel.verdictText()->text(), u"Do not close yet"_s);
     QCOMPARE(panel.scoresText()->text(), u"Upload Trust 0 · Local 0"_s);
@@ -105,8 +106,8 @@ void TestMenuBarSnapshotView::rowsForEachHealthState()
     QCOMPARE(panel.scoreText()->text(), score);
     QCOMPARE(panel.scoreText()->palette().color(QPalette::WindowText), Theme::stateColor(report.status));
     QCOMPARE(panel.verdictText()->text(), verdict);
-    QCOMPARE(panel.scoresText()->text(), u"Upload Trust "_s + score + u" · Local "_s +
-                                             QString::number(report.localAvailabilityScore));
+    QCOMPARE(panel.scoresText()->text(),
+             u"Upload Trust "_s + score + u" · Local "_s + QString::number(report.localAvailabilityScore));
     QCOMPARE(panel.topBlockerBlock()->isHidden(), topBlocker.isEmpty());
     if (!topBlocker.isEmpty())
         QCOMPARE(panel.topBlockerText()->text(), topBlocker);
@@ -132,7 +133,8 @@ void TestMenuBarSnapshotView::lastFailedScanStaysAfterASafeScan()
     QCOMPARE(panel.verdictText()->text(), u"Safe to close now"_s);
     QVERIFY(panel.topBlockerBlock()->isHidden());
     QVERIFY(!panel.lastFailedBlock()->isHidden());
-    QCOMPARE(m_coordinator->lastFailedSnapshot()->topBlockerReason, std::optional(BlockerReason::unavailableFolder));
+    QCOMPARE(m_coordinator->lastFailedSnapshot()->topBlockerReason,
+             std::optional(BlockerReason::unavailableFolder));
     QVERIFY(!failedAt.isEmpty());
 }
 
@@ -161,7 +163,8 @@ void TestMenuBarSnapshotView::terminologyToggleReachesAnOpenDashboard()
     QVERIFY(!panel.terminologyToggle()->isChecked());
     QVERIFY(!dashboard.terminologyButton()->isVisible());
     panel.terminologyToggle()->click();
-    QCOMPARE(QSettings(u"tarnfield"_s, u"Syncwarden"_s).value(u"showTerminologyOnDashboard"_s).toBool(), true);
+    QCOMPARE(QSettings(u"tarnfield"_s, u"Syncwarden"_s).value(u"showTerminologyOnDashboard"_s).toBool(),
+             true);
     QVERIFY(dashboard.terminologyButton()->isVisible());
     panel.terminologyToggle()->click();
     QVERIFY(!dashboard.terminologyButton()->isVisible());

@@ -63,7 +63,9 @@ void TestSyncwardenApp::trayIconFollowsTheReport()
     QVERIFY(tray);
     QCOMPARE(app->menuBarSymbol(), u"exclamationmark.triangle.fill"_s);
     QCOMPARE(tray->toolTip(), u"Syncwarden: Yellow Needs Attention"_s);
-    const auto iconImage = [tray] { return tray->icon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32); };
+    const auto iconImage = [tray] {
+        return tray->icon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
     const auto symbolImage = [](const QString &name, HealthState state) {
         return SymbolIcons::image(name, Theme::stateColor(state), 32).convertToFormat(QImage::Format_ARGB32);
     };
@@ -163,7 +165,8 @@ void TestSyncwardenApp::laterLaunchShowsTheRunningWindow()
     QVERIFY(!app->mainWindow()->isVisible());
     // The later launch blocks while it knocks, so it runs on its own thread here.
     std::atomic<bool> answered = false;
-    std::unique_ptr<QThread> launch(QThread::create([&] { answered = SyncwardenApp::askRunningInstanceToShow(name); }));
+    std::unique_ptr<QThread> launch(
+        QThread::create([&] { answered = SyncwardenApp::askRunningInstanceToShow(name); }));
     launch->start();
     QTRY_VERIFY(app->mainWindow()->isVisible());
     QVERIFY(launch->wait(5000));

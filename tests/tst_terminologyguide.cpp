@@ -31,7 +31,8 @@ void TestTerminologyGuide::sectionsInOrder()
         titles.append(section.title);
         entries += section.entries.size();
     }
-    QCOMPARE(titles, (QStringList{u"Core Signals"_s, u"Status Colors"_s, u"Blocker Reasons"_s, u"Audit and Proof"_s}));
+    QCOMPARE(titles, (QStringList{u"Core Signals"_s, u"Status Colors"_s, u"Blocker Reasons"_s,
+                                  u"Audit and Proof"_s}));
     QCOMPARE(entries, 18);
     const auto &reasons = sections[2].entries;
     QCOMPARE(reasons.first().term, u"Conflict Detected"_s);

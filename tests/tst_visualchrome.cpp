@@ -85,7 +85,9 @@ void TestVisualChrome::cardsRestyleAtOnceWhenTheStyleIsWritten()
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
 
-    auto centrePixel = [](PremiumCard *card) { return card->grab().toImage().pixelColor(4, card->height() / 2); };
+    auto centrePixel = [](PremiumCard *card) {
+        return card->grab().toImage().pixelColor(4, card->height() / 2);
+    };
     const QColor liquidFill = centrePixel(first);
 
     QSignalSpy spy(&ViewSettings::instance(), &ViewSettings::visualStyleChanged);
@@ -162,7 +164,7 @@ void TestVisualChrome::backdropDriftPeriods()
     backdrop.show();
     QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
     const std::pair<const QSequentialAnimationGroup *, int> drifts[] = {{backdrop.orbOneDrift(), 8000},
-                                                                         {backdrop.orbTwoDrift(), 10000}};
+                                                                        {backdrop.orbTwoDrift(), 10000}};
     for (const auto &[drift, periodMs] : drifts) {
         QVERIFY(drift);
         QCOMPARE(drift->state(), QAbstractAnimation::Running);
@@ -240,8 +242,9 @@ void TestVisualChrome::cardHugsShortContentAndFillsForSpacers()
 
 void TestVisualChrome::everyNamedSymbolIsDrawnInItsColour()
 {
-    QStringList needed = {u"checkmark.seal.fill"_s, u"exclamationmark.triangle.fill"_s, u"xmark.octagon.fill"_s,
-                          u"info.circle.fill"_s,    u"arrow.clockwise"_s,               u"text.book.closed"_s,
+    QStringList needed = {u"checkmark.seal.fill"_s, u"exclamationmark.triangle.fill"_s,
+                          u"xmark.octagon.fill"_s,  u"info.circle.fill"_s,
+                          u"arrow.clockwise"_s,     u"text.book.closed"_s,
                           u"chevron.down"_s};
     for (AppTab tab : allAppTabs)
         needed.append(sfSymbol(tab));

@@ -6,7 +6,8 @@
 #include <optional>
 
 // The thirteen tabs of the main window, in the order the tab bar shows them.
-enum class AppTab {
+enum class AppTab
+{
     overview,
     why,
     incidents,
@@ -23,16 +24,16 @@ enum class AppTab {
 };
 
 inline constexpr std::array<AppTab, 13> allAppTabs{
-    AppTab::overview, AppTab::why,     AppTab::incidents, AppTab::status,      AppTab::iCloud,
-    AppTab::finder,   AppTab::system,  AppTab::network,   AppTab::storage,     AppTab::power,
-    AppTab::performance, AppTab::faq,  AppTab::tools,
+    AppTab::overview,    AppTab::why,    AppTab::incidents, AppTab::status,  AppTab::iCloud,
+    AppTab::finder,      AppTab::system, AppTab::network,   AppTab::storage, AppTab::power,
+    AppTab::performance, AppTab::faq,    AppTab::tools,
 };
 
 // The first six get their own buttons; the rest live in the "+7" menu.
 inline constexpr std::array<AppTab, 6> primaryTabs{AppTab::overview, AppTab::why,    AppTab::incidents,
                                                    AppTab::status,   AppTab::iCloud, AppTab::finder};
-inline constexpr std::array<AppTab, 7> extraTabs{AppTab::system,      AppTab::network, AppTab::storage,
-                                                 AppTab::power,       AppTab::performance, AppTab::faq,
+inline constexpr std::array<AppTab, 7> extraTabs{AppTab::system, AppTab::network,     AppTab::storage,
+                                                 AppTab::power,  AppTab::performance, AppTab::faq,
                                                  AppTab::tools};
 
 // The stored text: the case name.

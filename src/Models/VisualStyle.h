@@ -6,7 +6,11 @@
 #include <optional>
 
 // The two looks of every window: the backdrop and the card background follow it.
-enum class VisualStyle { liquid, classic };
+enum class VisualStyle
+{
+    liquid,
+    classic
+};
 
 inline constexpr std::array<VisualStyle, 2> allVisualStyles{VisualStyle::liquid, VisualStyle::classic};
 

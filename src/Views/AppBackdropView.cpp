@@ -171,9 +171,10 @@ void AppBackdropView::paintEvent(QPaintEvent *)
     gradient.setColorAt(1, Theme::srgb(0.01, 0.03, 0.07));
     painter.fillRect(area, gradient);
     const QPointF centre = area.center();
-    for (const auto &[pixmap, offset] : {std::pair{&m_orbOne, orbOneOffset()}, std::pair{&m_orbTwo, orbTwoOffset()}}) {
+    for (const auto &[pixmap, offset] :
+         {std::pair{&m_orbOne, orbOneOffset()}, std::pair{&m_orbTwo, orbTwoOffset()}}) {
         const QPointF orbCentre = centre + offset;
-        painter.drawPixmap(QPointF(orbCentre.x() - pixmap->width() / 2.0, orbCentre.y() - pixmap->height() / 2.0),
-                           *pixmap);
+        painter.drawPixmap(
+            QPointF(orbCentre.x() - pixmap->width() / 2.0, orbCentre.y() - pixmap->height() / 2.0), *pixmap);
     }
 }

@@ -99,8 +99,8 @@ void CapsuleView::paintEvent(QPaintEvent *)
     qreal x = m_paddingH;
     const qreal centreY = height() / 2.0;
     auto drawSymbol = [&](const QString &name) {
-        SymbolIcons::paint(&painter, name, QRectF(x, centreY - m_symbolSize / 2.0, m_symbolSize, m_symbolSize),
-                           m_foreground);
+        SymbolIcons::paint(&painter, name,
+                           QRectF(x, centreY - m_symbolSize / 2.0, m_symbolSize, m_symbolSize), m_foreground);
         x += m_symbolSize + m_spacing;
     };
     if (!m_leadingSymbol.isEmpty())

@@ -15,8 +15,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -76,9 +76,10 @@ PremiumCard *DashboardView::buildHeaderCard()
 
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    titles->addWidget(Theme::label(tr("Syncwarden"), Theme::systemFont(32, QFont::Bold), Theme::white(), card));
-    titles->addWidget(Theme::label(tr("Proof-driven sync confidence"), Theme::font(Theme::TextStyle::subheadline),
-                                   Theme::white(0.8), card));
+    titles->addWidget(
+        Theme::label(tr("Syncwarden"), Theme::systemFont(32, QFont::Bold), Theme::white(), card));
+    titles->addWidget(Theme::label(tr("Proof-driven sync confidence"),
+                                   Theme::font(Theme::TextStyle::subheadline), Theme::white(0.8), card));
     titles->addStretch(1);
     row->addLayout(titles);
     row->addSpacing(12);
@@ -119,10 +120,12 @@ PremiumCard *DashboardView::buildHeaderCard()
     m_stylePicker = new SegmentedPicker(tr("Style"), segments, card);
     m_stylePicker->setObjectName(u"stylePicker"_s);
     m_stylePicker->setFixedWidth(230);
-    connect(m_stylePicker, &SegmentedPicker::tagChosen, &ViewSettings::instance(), &ViewSettings::setVisualStyleRaw);
+    connect(m_stylePicker, &SegmentedPicker::tagChosen, &ViewSettings::instance(),
+            &ViewSettings::setVisualStyleRaw);
     second->addWidget(m_stylePicker);
 
-    m_terminology = new QPushButton(SymbolIcons::icon(u"text.book.closed"_s, Theme::white()), tr("Terminology"), card);
+    m_terminology =
+        new QPushButton(SymbolIcons::icon(u"text.book.closed"_s, Theme::white()), tr("Terminology"), card);
     m_terminology->setObjectName(u"terminologyButton"_s);
     m_terminology->setStyleSheet(Theme::tintedButtonStyle(0.2));
     m_terminology->setIconSize(QSize(12, 12));
@@ -135,7 +138,8 @@ PremiumCard *DashboardView::buildHeaderCard()
     m_motion->setToolTip(tr("Motion"));
     connect(m_motion, &ToggleSwitch::toggled, &ViewSettings::instance(), &ViewSettings::setMotionEnabled);
     second->addWidget(m_motion);
-    QLabel *motionCaption = Theme::label(tr("Motion"), Theme::font(Theme::TextStyle::caption), Theme::white(0.76), card);
+    QLabel *motionCaption =
+        Theme::label(tr("Motion"), Theme::font(Theme::TextStyle::caption), Theme::white(0.76), card);
     motionCaption->setBuddy(m_motion);
     second->addWidget(motionCaption);
     controls->addLayout(second);

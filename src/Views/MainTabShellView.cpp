@@ -46,12 +46,12 @@ QColor whiteFill(bool bright, qreal brightOpacity, qreal dimOpacity)
 
 } // namespace
 
-MainTabShellView::MainTabShellView(DashboardViewModel *viewModel, AppUpdateService *updateService, QWidget *parent,
-                                   const QProcessEnvironment &environment)
+MainTabShellView::MainTabShellView(DashboardViewModel *viewModel, AppUpdateService *updateService,
+                                   QWidget *parent, const QProcessEnvironment &environment)
     : QWidget(parent), m_viewModel(viewModel), m_updateService(updateService),
       m_selectedTab(initialTab(environment)),
-      m_backdrop(new AppBackdropView(ViewSettings::instance().visualStyle(), ViewSettings::instance().motionEnabled(),
-                                     this))
+      m_backdrop(new AppBackdropView(ViewSettings::instance().visualStyle(),
+                                     ViewSettings::instance().motionEnabled(), this))
 {
     setObjectName(u"mainTabShell"_s);
     setMinimumSize(860, 700);
@@ -78,7 +78,8 @@ MainTabShellView::MainTabShellView(DashboardViewModel *viewModel, AppUpdateServi
             [this] { m_backdrop->setStyle(ViewSettings::instance().visualStyle()); });
     connect(&settings, &ViewSettings::motionEnabledChanged, this,
             [this] { m_backdrop->setMotionEnabled(ViewSettings::instance().motionEnabled()); });
-    connect(m_updateService, &AppUpdateService::updateStatusLineChanged, this, &MainTabShellView::showUpdateStatus);
+    connect(m_updateService, &AppUpdateService::updateStatusLineChanged, this,
+            &MainTabShellView::showUpdateStatus);
     showUpdateStatus();
     selectTab(m_selectedTab);
 }
@@ -131,8 +132,8 @@ QWidget *MainTabShellView::buildTabBar()
     m_extraMenu = new QMenu(this);
     m_extraMenu->setObjectName(u"extraTabsMenuItems"_s);
     for (AppTab tab : extraTabs) {
-        QAction *action = m_extraMenu->addAction(SymbolIcons::icon(sfSymbol(tab), palette().color(QPalette::Text)),
-                                                 title(tab));
+        QAction *action = m_extraMenu->addAction(
+            SymbolIcons::icon(sfSymbol(tab), palette().color(QPalette::Text)), title(tab));
         action->setObjectName(u"extra-"_s + rawValue(tab));
         connect(action, &QAction::triggered, this, [this, tab] { selectTab(tab); });
     }
@@ -222,8 +223,8 @@ QWidget *MainTabShellView::contentView(AppTab tab)
     if (tab == AppTab::overview)
         return new DashboardView(m_viewModel, this);
     auto *page = new PremiumTabScaffold(title(tab), QString(), this);
-    page->contentLayout()->addWidget(Theme::label(tr("This page is not built yet."),
-                                                  Theme::font(Theme::TextStyle::body), Theme::white(0.84), page));
+    page->contentLayout()->addWidget(Theme::label(
+        tr("This page is not built yet."), Theme::font(Theme::TextStyle::body), Theme::white(0.84), page));
     return page;
 }
 

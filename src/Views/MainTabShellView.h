@@ -28,7 +28,8 @@ class MainTabShellView final : public QWidget
 
 public:
     // The environment is read once, for SYNCWARDEN_DEMO_TAB.
-    MainTabShellView(DashboardViewModel *viewModel, AppUpdateService *updateService, QWidget *parent = nullptr,
+    MainTabShellView(DashboardViewModel *viewModel, AppUpdateService *updateService,
+                     QWidget *parent = nullptr,
                      const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
 
     // The tab a window opens on: the demo tab when it names one exactly, else the overview.

@@ -33,7 +33,8 @@ namespace {
 const QColor primary = Theme::white(0.92);
 const QColor secondary = Theme::white(0.6);
 
-QLabel *lineLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent, int maxLines = 0)
+QLabel *lineLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent,
+                  int maxLines = 0)
 {
     QLabel *label = Theme::label(text, font, color, parent);
     if (maxLines > 0) {
@@ -101,7 +102,8 @@ MenuBarSnapshotView::MenuBarSnapshotView(DashboardViewModel *viewModel, AppUpdat
 
     m_lastFailedBlock = block(this, lines);
     m_lastFailedBlock->setObjectName(u"panelLastFailed"_s);
-    lines->addWidget(lineLabel(tr("Last failed scan"), Theme::font(Theme::TextStyle::caption), secondary, this));
+    lines->addWidget(
+        lineLabel(tr("Last failed scan"), Theme::font(Theme::TextStyle::caption), secondary, this));
     m_lastFailedTime = lineLabel({}, Theme::font(Theme::TextStyle::subheadline), primary, this);
     m_lastFailedReason = lineLabel({}, Theme::font(Theme::TextStyle::caption), secondary, this);
     m_lastFailedPath = new ElidedLabel(this);
@@ -127,7 +129,8 @@ MenuBarSnapshotView::MenuBarSnapshotView(DashboardViewModel *viewModel, AppUpdat
         segments.append({rawValue(style), title(style)});
     m_themePicker = new SegmentedPicker(tr("Theme"), segments, this);
     m_themePicker->setObjectName(u"themePicker"_s);
-    connect(m_themePicker, &SegmentedPicker::tagChosen, &ViewSettings::instance(), &ViewSettings::setVisualStyleRaw);
+    connect(m_themePicker, &SegmentedPicker::tagChosen, &ViewSettings::instance(),
+            &ViewSettings::setVisualStyleRaw);
     stack->addWidget(m_themePicker);
 
     const QString buttonStyle = Theme::tintedButtonStyle(0.14);
@@ -181,10 +184,12 @@ MenuBarSnapshotView::MenuBarSnapshotView(DashboardViewModel *viewModel, AppUpdat
     connect(m_viewModel, &DashboardViewModel::reportChanged, this, &MenuBarSnapshotView::showReport);
     connect(m_viewModel->historyStore(), &ScanHistoryStore::snapshotsChanged, this,
             &MenuBarSnapshotView::showLastFailedScan);
-    connect(m_updateService, &AppUpdateService::updateStatusLineChanged, this, &MenuBarSnapshotView::showUpdateState);
+    connect(m_updateService, &AppUpdateService::updateStatusLineChanged, this,
+            &MenuBarSnapshotView::showUpdateState);
     ViewSettings &settings = ViewSettings::instance();
     connect(&settings, &ViewSettings::visualStyleChanged, this, &MenuBarSnapshotView::showSettings);
-    connect(&settings, &ViewSettings::showTerminologyOnDashboardChanged, this, &MenuBarSnapshotView::showSettings);
+    connect(&settings, &ViewSettings::showTerminologyOnDashboardChanged, this,
+            &MenuBarSnapshotView::showSettings);
     showReport();
     showLastFailedScan();
     showUpdateState();
@@ -196,8 +201,8 @@ void MenuBarSnapshotView::showReport()
     const SyncHealthReport &report = m_viewModel->report();
     const QColor colour = Theme::stateColor(report.status);
     m_headerSymbolName = Theme::stateSymbol(report.status);
-    QPixmap symbol = QPixmap::fromImage(
-        SymbolIcons::image(m_headerSymbolName, colour, qRound(16 * devicePixelRatioF())));
+    QPixmap symbol =
+        QPixmap::fromImage(SymbolIcons::image(m_headerSymbolName, colour, qRound(16 * devicePixelRatioF())));
     symbol.setDevicePixelRatio(devicePixelRatioF());
     m_headerSymbol->setPixmap(symbol);
     m_headerSymbol->setAccessibleName(Theme::stateLabel(report.status));
@@ -279,7 +284,8 @@ void MenuBarSnapshotView::showNear(const QRect &anchor)
     // Below the icon when it sits in the top half of the screen, above it otherwise.
     int x = target.x() - size.width() / 2;
     int y = anchor.isEmpty() ? target.y() + 8
-                             : (target.y() < available.center().y() ? anchor.bottom() + 6 : anchor.top() - 6 - size.height());
+                             : (target.y() < available.center().y() ? anchor.bottom() + 6
+                                                                    : anchor.top() - 6 - size.height());
     x = qBound(available.left(), x, qMax(available.left(), available.right() - size.width()));
     y = qBound(available.top(), y, qMax(available.top(), available.bottom() - size.height()));
     move(x, y);

@@ -13,7 +13,6 @@ class QLabel;
 class QPushButton;
 class SegmentedPicker;
 
-
 // The tray panel: the verdict at a glance (state, score, both scores, top blocker, last
 // failed scan), the theme picker, Rescan (Ctrl+R), Export Proof, the update check and
 // build status, the dashboard terminology toggle and the terminology guide. 380 wide;
@@ -24,7 +23,8 @@ class MenuBarSnapshotView final : public QWidget
     Q_DISABLE_COPY_MOVE(MenuBarSnapshotView)
 
 public:
-    MenuBarSnapshotView(DashboardViewModel *viewModel, AppUpdateService *updateService, QWidget *parent = nullptr);
+    MenuBarSnapshotView(DashboardViewModel *viewModel, AppUpdateService *updateService,
+                        QWidget *parent = nullptr);
 
     // Shows the panel near the tray icon's rectangle, or at the pointer when that is empty.
     void showNear(const QRect &anchor);

@@ -9,7 +9,8 @@
 using namespace Qt::StringLiterals;
 
 SegmentedPicker::SegmentedPicker(const QString &title, const QList<Segment> &segments, QWidget *parent)
-    : QWidget(parent), m_title(Theme::label(title, Theme::font(Theme::TextStyle::caption), Theme::white(0.9), this))
+    : QWidget(parent),
+      m_title(Theme::label(title, Theme::font(Theme::TextStyle::caption), Theme::white(0.9), this))
 {
     m_title->setTextInteractionFlags(Qt::NoTextInteraction);
     setAccessibleName(title);
@@ -20,11 +21,12 @@ SegmentedPicker::SegmentedPicker(const QString &title, const QList<Segment> &seg
     auto *track = new QWidget(this);
     track->setObjectName(u"segmentTrack"_s);
     track->setAttribute(Qt::WA_StyledBackground);
-    track->setStyleSheet(u"#segmentTrack { background: rgba(255,255,255,26); border-radius: 6px; }"
-                         u"QPushButton { color: white; background: transparent; border: none; border-radius: 5px;"
-                         u" padding: 3px 8px; }"
-                         u"QPushButton:checked { background: rgba(255,255,255,71); }"
-                         u"QPushButton:focus { border: 1px solid rgba(255,255,255,110); }"_s);
+    track->setStyleSheet(
+        u"#segmentTrack { background: rgba(255,255,255,26); border-radius: 6px; }"
+        u"QPushButton { color: white; background: transparent; border: none; border-radius: 5px;"
+        u" padding: 3px 8px; }"
+        u"QPushButton:checked { background: rgba(255,255,255,71); }"
+        u"QPushButton:focus { border: 1px solid rgba(255,255,255,110); }"_s);
     auto *segmentsRow = new QHBoxLayout(track);
     segmentsRow->setContentsMargins(2, 2, 2, 2);
     segmentsRow->setSpacing(2);

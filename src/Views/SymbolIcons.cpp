@@ -186,7 +186,10 @@ const std::map<QString, Drawing> &drawings()
              stroke(p, polyline({{10.8, 7.5}, {16.3, 7.5}}), 1.5);
              stroke(p, polyline({{10.8, 10.8}, {16.3, 10.8}}), 1.5);
          }},
-        {u"chevron.down"_s, [](QPainter &p) { stroke(p, polyline({{5, 9}, {12, 16}, {19, 9}}), 2.4); }},
+        {u"chevron.down"_s,
+         [](QPainter &p) {
+             stroke(p, polyline({{5, 9}, {12, 16}, {19, 9}}), 2.4);
+         }},
         {u"gauge.with.dots.needle.67percent"_s,
          [](QPainter &p) {
              stroke(p, circle({12, 12}, 10), 1.8);
@@ -218,7 +221,9 @@ const std::map<QString, Drawing> &drawings()
          }},
         {u"waveform.path.ecg"_s,
          [](QPainter &p) {
-             stroke(p, polyline({{1.5, 12}, {6, 12}, {8, 7}, {11, 19}, {14, 3.5}, {16.5, 15}, {18, 12}, {22.5, 12}}),
+             stroke(p,
+                    polyline(
+                        {{1.5, 12}, {6, 12}, {8, 7}, {11, 19}, {14, 3.5}, {16.5, 15}, {18, 12}, {22.5, 12}}),
                     1.9);
          }},
         {u"icloud.fill"_s, [](QPainter &p) { fill(p, cloud()); }},
@@ -325,7 +330,8 @@ public:
 
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override
     {
-        return QPixmap::fromImage(SymbolIcons::image(m_name, colorFor(mode), qMin(size.width(), size.height())));
+        return QPixmap::fromImage(
+            SymbolIcons::image(m_name, colorFor(mode), qMin(size.width(), size.height())));
     }
 
     QIconEngine *clone() const override { return new SymbolIconEngine(m_name, m_color); }
@@ -380,7 +386,8 @@ void SymbolIcons::paint(QPainter *painter, const QString &name, const QRectF &re
     if (found == drawings().end())
         return;
     // Draw opaque, then apply the colour's opacity once, so overlapping strokes do not darken.
-    QImage canvas(qMax(1, qCeil(rect.width())), qMax(1, qCeil(rect.height())), QImage::Format_ARGB32_Premultiplied);
+    QImage canvas(qMax(1, qCeil(rect.width())), qMax(1, qCeil(rect.height())),
+                  QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     {
         QPainter p(&canvas);

@@ -10,8 +10,8 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -42,9 +42,9 @@ const QList<TerminologyGuideView::Section> &TerminologyGuideView::sections()
     static const QList<Section> glossary = {
         {u"Core Signals"_s,
          {
-             {u"Safe to Close"_s,
-              u"Binary result. Green only when no critical blockers, no pending uploads, no conflicts, and no "
-              u"upload/download errors are detected."_s},
+             {u"Safe to Close"_s, u"Binary result. Green only when no critical blockers, no pending uploads, "
+                                  u"no conflicts, and no "
+                                  u"upload/download errors are detected."_s},
              {u"Upload Trust Score"_s,
               u"0-100 confidence score for upload integrity. Cloud-only files do not reduce this score."_s},
              {u"Local Availability"_s,
@@ -55,9 +55,12 @@ const QList<TerminologyGuideView::Section> &TerminologyGuideView::sections()
          }},
         {u"Status Colors"_s,
          {
-             {u"Green"_s, u"No critical sync risks detected in watched folders. Usually safe for shutdown or travel."_s},
-             {u"Yellow"_s, u"Some risk exists or confidence is incomplete. Review blockers before relying on sync."_s},
-             {u"Red"_s, u"High risk. Sync may be incomplete or failing. Do not assume files are safely uploaded."_s},
+             {u"Green"_s,
+              u"No critical sync risks detected in watched folders. Usually safe for shutdown or travel."_s},
+             {u"Yellow"_s,
+              u"Some risk exists or confidence is incomplete. Review blockers before relying on sync."_s},
+             {u"Red"_s,
+              u"High risk. Sync may be incomplete or failing. Do not assume files are safely uploaded."_s},
          }},
         {u"Blocker Reasons"_s,
          {
@@ -101,8 +104,8 @@ TerminologyGuideView::TerminologyGuideView(QWidget *parent) : QDialog(parent)
     header->setSpacing(12);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    QLabel *title =
-        Theme::label(tr("Terminology Guide"), Theme::font(Theme::TextStyle::title3, QFont::Bold), Theme::white(), this);
+    QLabel *title = Theme::label(tr("Terminology Guide"), Theme::font(Theme::TextStyle::title3, QFont::Bold),
+                                 Theme::white(), this);
     title->setObjectName(u"guideTitle"_s);
     QLabel *subtitle = Theme::label(tr("What each trust signal and blocker reason means."),
                                     Theme::font(Theme::TextStyle::caption), Theme::white(0.72), this);
@@ -167,10 +170,11 @@ void TerminologyGuideView::addSection(QVBoxLayout *glossary, const Section &sect
         auto *lines = new QVBoxLayout(panel);
         lines->setContentsMargins(12, 12, 12, 12);
         lines->setSpacing(4);
-        QLabel *term = Theme::label(entry.term, Theme::font(Theme::TextStyle::headline), Theme::white(), panel);
+        QLabel *term =
+            Theme::label(entry.term, Theme::font(Theme::TextStyle::headline), Theme::white(), panel);
         term->setObjectName(u"term"_s);
-        QLabel *definition =
-            Theme::label(entry.definition, Theme::font(Theme::TextStyle::subheadline), Theme::white(0.76), panel);
+        QLabel *definition = Theme::label(entry.definition, Theme::font(Theme::TextStyle::subheadline),
+                                          Theme::white(0.76), panel);
         definition->setObjectName(u"definition"_s);
         definition->setWordWrap(true);
         lines->addWidget(term);

@@ -2,8 +2,8 @@
 
 #include <QLabel>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QPalette>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -185,19 +185,20 @@ QString Theme::timeOfDay(const QDateTime &moment)
 QString Theme::tintedButtonStyle(qreal fillOpacity)
 {
     const int alpha = qRound(fillOpacity * 255);
-    return u"QPushButton { background: rgba(255,255,255,%1); color: white; border: 1px solid rgba(255,255,255,%2);"
+    return u"QPushButton { background: rgba(255,255,255,%1); color: white; border: 1px solid "
+           u"rgba(255,255,255,%2);"
            u" border-radius: 6px; padding: 4px 10px; }"
            u"QPushButton:pressed { background: rgba(255,255,255,%3); }"
-           u"QPushButton:focus { border: 1px solid rgba(255,255,255,150); }"_s
-        .arg(alpha)
-        .arg(qMin(255, alpha + 20))
-        .arg(qMin(255, alpha + 40));
+           u"QPushButton:focus { border: 1px solid rgba(255,255,255,150); }"_s.arg(alpha)
+               .arg(qMin(255, alpha + 20))
+               .arg(qMin(255, alpha + 40));
 }
 
 QString Theme::scrollBarStyle()
 {
     return u"QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }"
-           u"QScrollBar::handle:vertical { background: rgba(255,255,255,70); border-radius: 3px; min-height: 30px; }"
+           u"QScrollBar::handle:vertical { background: rgba(255,255,255,70); border-radius: 3px; min-height: "
+           u"30px; }"
            u"QScrollBar::handle:vertical:hover { background: rgba(255,255,255,110); }"
            u"QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
            u"QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"_s;

@@ -17,8 +17,28 @@ class Theme final
 public:
     Theme() = delete;
 
-    enum class TextStyle { title, title2, title3, headline, subheadline, body, caption, caption2 };
-    enum class NamedColor { green, yellow, orange, red, teal, blue, mint, cyan };
+    enum class TextStyle
+    {
+        title,
+        title2,
+        title3,
+        headline,
+        subheadline,
+        body,
+        caption,
+        caption2
+    };
+    enum class NamedColor
+    {
+        green,
+        yellow,
+        orange,
+        red,
+        teal,
+        blue,
+        mint,
+        cyan
+    };
 
     static QFont font(TextStyle style);
     static QFont font(TextStyle style, QFont::Weight weight);
@@ -29,7 +49,8 @@ public:
     static QColor srgb(qreal red, qreal green, qreal blue, qreal opacity = 1.0);
 
     // A selectable text label in the given font and colour.
-    static QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidget *parent = nullptr);
+    static QLabel *label(const QString &text, const QFont &font, const QColor &color,
+                         QWidget *parent = nullptr);
     static void setTextColor(QLabel *label, const QColor &color);
     // Hours, minutes and seconds of the local time in the user's locale (AM/PM where used).
     static QString timeOfDay(const QDateTime &moment);
