@@ -25,6 +25,8 @@ private slots:
     void capsuleBeforeTheFirstScan();
     void capsuleFollowsTheReport_data();
     void capsuleFollowsTheReport();
+    void newReportMovesWithMotionOnly_data();
+    void newReportMovesWithMotionOnly();
     void rescanShowsOnlyTheSpinnerWhileScanning();
     void everyShowingRequestsOneRefresh();
     void stylePickerBindsBothWays_data();
@@ -94,6 +96,37 @@ void TestDashboardView::capsuleFollowsTheReport()
     QCOMPARE(view.statusCapsule()->text(), word);
     QCOMPARE(view.statusCapsule()->leadingSymbol(), symbol);
     QCOMPARE(view.statusCapsule()->foreground(), Theme::named(Theme::NamedColor(colour)));
+}
+
+void TestDashboardView::newReportMovesWithMotionOnly_data()
+{
+    QTest::addColumn<bool>("motion");
+    QTest::newRow("motion on") << true;
+    QTest::newRow("motion off") << false;
+}
+
+void TestDashboardView::newReportMovesWithMotionOnly()
+{
+    QFETCH(bool, motion);
+    ViewSettings::instance().setMotionEnabled(motion);
+    DashboardView view(m_coordinator);
+    CapsuleView *capsule = view.statusCapsule();
+    QVERIFY(!capsule->isAnimating());
+    ViewFixture::watch(m_coordinator, m_dir->path(), Scenario::danger);
+    QSignalSpy reports(m_coordinator, &DashboardViewModel::reportChanged);
+    m_coordinator->refresh();
+    QVERIFY(reports.wait(60000));
+    const QColor red = Theme::named(Theme::NamedColor::red);
+    QCOMPARE(capsule->foreground(), red);
+    if (motion) {
+        QVERIFY(capsule->isAnimating());
+        QVERIFY(capsule->shownForeground() != red);
+        QTRY_VERIFY(!capsule->isAnimating());
+    } else {
+        QVERIFY(!capsule->isAnimating());
+    }
+    QCOMPARE(capsule->shownForeground(), red);
+    ViewFixture::waitIdle(m_coordinator);
 }
 
 void TestDashboardView::rescanShowsOnlyTheSpinnerWhileScanning()

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariantAnimation>
 
 CapsuleView::CapsuleView(QWidget *parent) : QAbstractButton(parent)
 {
@@ -38,6 +39,61 @@ void CapsuleView::setForeground(const QColor &color)
 {
     m_foreground = color;
     update();
+}
+
+namespace {
+
+QColor mix(const QColor &from, const QColor &to, qreal t)
+{
+    auto blend = [t](float a, float b) { return a + (b - a) * float(t); };
+    return QColor::fromRgbF(blend(from.redF(), to.redF()), blend(from.greenF(), to.greenF()),
+                            blend(from.blueF(), to.blueF()), blend(from.alphaF(), to.alphaF()));
+}
+
+} // namespace
+
+void CapsuleView::animateColors(const QColor &foreground, const QColor &fill, int durationMs)
+{
+    m_fromForeground = shownForeground();
+    m_fromFill = shownFill();
+    m_foreground = foreground;
+    m_fill = fill;
+    if (m_transition)
+        m_transition->stop();
+    if (durationMs <= 0) {
+        m_progress = 1;
+        update();
+        return;
+    }
+    if (!m_transition) {
+        m_transition = new QVariantAnimation(this);
+        m_transition->setStartValue(0.0);
+        m_transition->setEndValue(1.0);
+        // A well-damped spring: quick start, a soft settle without visible overshoot.
+        m_transition->setEasingCurve(QEasingCurve::OutCubic);
+        connect(m_transition, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_progress = value.toReal();
+            update();
+        });
+    }
+    m_progress = 0;
+    m_transition->setDuration(durationMs);
+    m_transition->start();
+}
+
+bool CapsuleView::isAnimating() const
+{
+    return m_transition && m_transition->state() == QAbstractAnimation::Running;
+}
+
+QColor CapsuleView::shownForeground() const
+{
+    return m_progress >= 1 ? m_foreground : mix(m_fromForeground, m_foreground, m_progress);
+}
+
+QColor CapsuleView::shownFill() const
+{
+    return m_progress >= 1 ? m_fill : mix(m_fromFill, m_fill, m_progress);
 }
 
 void CapsuleView::setFill(const QColor &color)
@@ -89,7 +145,9 @@ void CapsuleView::paintEvent(QPaintEvent *)
     const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath capsule;
     capsule.addRoundedRect(area, area.height() / 2, area.height() / 2);
-    painter.fillPath(capsule, isDown() ? m_fill.lighter(130) : m_fill);
+    const QColor fill = shownFill();
+    const QColor foreground = shownForeground();
+    painter.fillPath(capsule, isDown() ? fill.lighter(130) : fill);
     if (hasFocus()) {
         painter.setPen(QPen(QColor(255, 255, 255, 120), 1));
         painter.drawPath(capsule);
@@ -100,13 +158,13 @@ void CapsuleView::paintEvent(QPaintEvent *)
     const qreal centreY = height() / 2.0;
     auto drawSymbol = [&](const QString &name) {
         SymbolIcons::paint(&painter, name,
-                           QRectF(x, centreY - m_symbolSize / 2.0, m_symbolSize, m_symbolSize), m_foreground);
+                           QRectF(x, centreY - m_symbolSize / 2.0, m_symbolSize, m_symbolSize), foreground);
         x += m_symbolSize + m_spacing;
     };
     if (!m_leadingSymbol.isEmpty())
         drawSymbol(m_leadingSymbol);
     if (!text().isEmpty()) {
-        painter.setPen(m_foreground);
+        painter.setPen(foreground);
         painter.setFont(font());
         const int textWidth = metrics.horizontalAdvance(text());
         painter.drawText(QRectF(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());

@@ -167,10 +167,13 @@ void DashboardView::showStatus()
     const HealthState state = m_viewModel->report().status;
     const QColor colour = Theme::stateColor(state);
     m_statusCapsule->setContent(Theme::stateSymbol(state), Theme::colorWord(state));
-    m_statusCapsule->setForeground(colour);
     QColor fill = colour;
     fill.setAlphaF(0.2f);
-    m_statusCapsule->setFill(fill);
+    // A new report moves the page with a short spring when motion is on.
+    const bool animate = m_shownReport.has_value() && *m_shownReport != m_viewModel->report() &&
+                         ViewSettings::instance().motionEnabled();
+    m_statusCapsule->animateColors(colour, fill, animate ? reportSpringMs : 0);
+    m_shownReport = m_viewModel->report();
     m_statusCapsule->setAccessibleName(Theme::colorWord(state) + u' ' + Theme::stateLabel(state));
     m_statusCapsule->setToolTip(Theme::stateLabel(state));
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Models/Domain.h"
 #include "Views/TerminologyGuideView.h"
 
 #include <QPointer>
 #include <QScrollArea>
+
+#include <optional>
 
 class CapsuleView;
 class DashboardViewModel;
@@ -37,6 +40,9 @@ public:
     SegmentedPicker *stylePicker() const { return m_stylePicker; }
     QPushButton *terminologyButton() const { return m_terminology; }
     ToggleSwitch *motionSwitch() const { return m_motion; }
+    // How long the change of a new report takes with motion on.
+    static constexpr int reportSpringMs = 520;
+
     // The open terminology sheet, or null.
     TerminologyGuideView *terminologyGuide() const { return m_guide; }
 
@@ -61,4 +67,6 @@ private:
     QPushButton *m_terminology = nullptr;
     ToggleSwitch *m_motion = nullptr;
     QPointer<TerminologyGuideView> m_guide;
+    // The report the page shows, to tell a new one from a repeat.
+    std::optional<SyncHealthReport> m_shownReport;
 };
