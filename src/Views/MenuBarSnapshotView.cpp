@@ -264,6 +264,8 @@ void MenuBarSnapshotView::presentTerminologyGuide()
     // becomes the active window, so its keys would not reach it.
     m_guide = new TerminologyGuideView;
     m_guide->setAttribute(Qt::WA_DeleteOnClose);
+    // The panel stays on top, so the sheet over it must too.
+    m_guide->setWindowFlag(Qt::WindowStaysOnTopHint);
     connect(this, &QObject::destroyed, m_guide.data(), &QObject::deleteLater);
     m_guide->open();
     m_guide->move(geometry().center() - m_guide->rect().center());
