@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -179,6 +181,8 @@ private slots:
     void addFolderFromPanel_data();
     void addFolderFromPanel();
     void exportProofPacket();
+    void suggestedFileName_data();
+    void suggestedFileName();
     void exportSlicesHistory_data();
     void exportSlicesHistory();
     void exportFailureIsReported();
@@ -444,10 +448,18 @@ void TestDashboardViewModel::realTimerFirstFiresAfterInterval()
     QVERIFY(timer->isActive());
     QVERIFY(!timer->isSingleShot());
     QCOMPARE(timer->intervalAsDuration(), std::chrono::milliseconds(90'000));
-    // Armed now, so the first firing is a whole interval away.
-    QVERIFY(timer->remainingTime() > 89'000);
     QCoreApplication::processEvents();
     QCOMPARE(fired, 0);
+
+    // Armed at any moment within a second, the first firing is a whole interval away, never
+    // rounded to an earlier second.
+    for (int sample = 0; sample < 10; ++sample) {
+        const std::unique_ptr<QObject> armed =
+            DashboardViewModel::makeRefreshTimer(DashboardViewModel::refreshInterval, [] {});
+        const int remaining = qobject_cast<QTimer *>(armed.get())->remainingTime();
+        QVERIFY2(remaining >= 89'950, qPrintable(QString::number(remaining)));
+        QTest::qWait(110);
+    }
 }
 
 void TestDashboardViewModel::timerDoesNothingAfterCoordinatorIsGone()
@@ -617,6 +629,38 @@ void TestDashboardViewModel::exportProofPacket()
     QCOMPARE(packet->incidents, stored);
     QCOMPARE(packet->systemStatus.thermalState, SystemStatusSnapshot::empty().thermalState);
     QCOMPARE(packet->systemStatus.memoryTotalBytes, SystemStatusSnapshot::empty().memoryTotalBytes);
+}
+
+void TestDashboardViewModel::suggestedFileName_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QTime>("time");
+    QTest::addColumn<QString>("name");
+
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("morning") << english << QTime(9, 5, 42) << u"syncwarden-proof-2026-02-03-0905.json"_s;
+    QTest::newRow("evening on the 24-hour clock")
+        << english << QTime(21, 5) << u"syncwarden-proof-2026-02-03-2105.json"_s;
+    QTest::newRow("locale with its own digits")
+        << QLocale(QLocale::Arabic, QLocale::Egypt) << QTime(9, 5)
+        << u"syncwarden-proof-\u0662\u0660\u0662\u0666-\u0660\u0662-\u0660\u0663-"
+           u"\u0660\u0669\u0660\u0665.json"_s;
+}
+
+void TestDashboardViewModel::suggestedFileName()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QTime, time);
+    QFETCH(QString, name);
+
+    const QLocale before;
+    QLocale::setDefault(locale);
+    const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+    m_now = QDateTime(QDate(2026, 2, 3), time, Qt::LocalTime);
+    const auto coordinator = make();
+    coordinator->exportProofPacket();
+    QCOMPARE(m_panels->saveRequests.size(), 1);
+    QCOMPARE(m_panels->saveRequests[0].promptOrName, name);
 }
 
 void TestDashboardViewModel::exportSlicesHistory_data()

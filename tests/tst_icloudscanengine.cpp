@@ -1,7 +1,10 @@
 #include "CloudFixture.h"
 
+#include "Models/JsonCodec.h"
 #include "Services/ICloudScanEngine.h"
 
+#include <QJsonDocument>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -72,6 +75,8 @@ SyncBlocker blocker(BlockerReason reason, const QString &path,
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(CloudItemValues)
 
 class TestICloudScanEngine final : public QObject
 {
@@ -182,6 +187,34 @@ private slots:
             QCOMPARE(health.blockerCount, 1);
             QCOMPARE(health.scannedFileCount, 0);
         }
+    }
+
+    void pathWithNulNamesNothing_data()
+    {
+        QTest::addColumn<bool>("listed");
+        QTest::addRow("real tree") << false;
+        QTest::addRow("even where the file system says it exists") << true;
+    }
+
+    void pathWithNulNamesNothing()
+    {
+        // The system calls would see only the text before the NUL, a folder that was never chosen.
+        QFETCH(bool, listed);
+        const QString real = newFolder();
+        QVERIFY(CloudFixture::writeFile(real + u"/p.txt"_s, {{"ubiquitous", "1"}, {"uploaded", "0"}}));
+        const QString path = real + QChar(u'\0') + u"/elsewhere"_s;
+        auto fileSystem = std::make_shared<ListedFileSystem>();
+        fileSystem->existing = {path};
+        fileSystem->items = {{QFile::encodeName(path + u"/p.txt"_s), fileValues(true)}};
+        ICloudScanEngine engine(
+            1200, [] { return fixedNow; },
+            listed ? std::shared_ptr<const CloudFileSystem>(fileSystem) : CloudFileSystem::create(1));
+        const SyncHealthReport report = engine.scan({watch(path)}).result();
+        QCOMPARE(reasonsOf(report.blockers), QStringList{u"unavailableFolder"_s});
+        QCOMPARE(report.blockers[0].filePath, path);
+        QCOMPARE(report.metrics.totalFiles, 0);
+        QCOMPARE(report.metrics.errors, 1);
+        QCOMPARE(fileSystem->walkThread, nullptr);
     }
 
     void folderOutsideCloudDrive()
@@ -506,18 +539,84 @@ private slots:
         QVERIFY(fileSystem->walkThread != QThread::currentThread()); // the engine's own thread
     }
 
-    void nameThatIsNotUtf8()
+    void absentValuesTakeTheirDefaults_data()
     {
+        QTest::addColumn<CloudItemValues>("values");
+        QTest::addColumn<qint64>("files");
+        QTest::addColumn<QStringList>("reasons");
+        QTest::addColumn<bool>("dated");
+        const auto cloud = [](auto change) {
+            CloudItemValues values;
+            values.isUbiquitousItem = true;
+            change(values);
+            return values;
+        };
+        QTest::addRow("no type is a file") << CloudItemValues{} << qint64(1) << QStringList{} << false;
+        QTest::addRow("directory with cloud values") << cloud([](CloudItemValues &v) {
+            v.isDirectory = true;
+            v.isUploaded = false;
+        }) << qint64(0) << QStringList{} << false;
+        QTest::addRow("uploading without a date never stalls")
+            << cloud([](CloudItemValues &v) { v.isUploading = true; }) << qint64(1) << QStringList{} << false;
+        QTest::addRow("pending without a date") << cloud([](CloudItemValues &v) { v.isUploaded = false; })
+                                                << qint64(1) << QStringList{u"notUploaded"_s} << false;
+        QTest::addRow("pending, dated") << cloud([](CloudItemValues &v) {
+            v.isUploaded = false;
+            v.contentModificationDate = ago(30);
+        }) << qint64(1) << QStringList{u"notUploaded"_s}
+                                        << true;
+        QTest::addRow("empty error text is still an error")
+            << cloud([](CloudItemValues &v) { v.uploadingError = QString(); }) << qint64(1)
+            << QStringList{u"uploadError"_s} << false;
+    }
+
+    void absentValuesTakeTheirDefaults()
+    {
+        QFETCH(CloudItemValues, values);
+        QFETCH(qint64, files);
+        QFETCH(QStringList, reasons);
+        QFETCH(bool, dated);
+        auto fileSystem = std::make_shared<ListedFileSystem>();
+        const QString path = m_cloudRoot + u"/listed"_s;
+        fileSystem->existing = {path};
+        fileSystem->items = {{QFile::encodeName(path + u"/item"_s), values}};
+        ICloudScanEngine engine(
+            1200, [] { return fixedNow; }, fileSystem);
+        const SyncHealthReport report = engine.scan({watch(path)}).result();
+        QCOMPARE(report.metrics.totalFiles, files);
+        QCOMPARE(reasonsOf(report.blockers), reasons);
+        for (const SyncBlocker &b : report.blockers)
+            QCOMPARE(b.lastModified.has_value(), dated);
+        QCOMPARE(report.metrics.errors, qint64(reasons.contains(u"uploadError"_s)));
+    }
+
+    void namesThatAreNotUtf8()
+    {
+        // Latin-1 names that differ only in bytes that are not UTF-8 stay two files with two blockers.
         const QString path = newFolder();
         QVERIFY(QDir().mkpath(path));
-        const QByteArray name = QFile::encodeName(path) + "/caf\xe9\xff.txt";
-        QVERIFY(CloudFixture::writeFile(name, {{"ubiquitous", "1"}, {"conflicts", "1"}}));
+        const QList<QByteArray> names{QFile::encodeName(path) + "/caf\xe9\xff.txt",
+                                      QFile::encodeName(path) + "/caf\xe8\xff.txt"};
+        for (const QByteArray &name : names)
+            QVERIFY(CloudFixture::writeFile(name, {{"ubiquitous", "1"}, {"conflicts", "1"}}));
         const SyncHealthReport report = scan({watch(path)});
-        QCOMPARE(report.metrics.totalFiles, 1);
-        QCOMPARE(report.metrics.unresolvedConflicts, 1);
-        QCOMPARE(report.blockers.size(), 1);
-        QVERIFY(report.blockers[0].filePath.startsWith(path + u"/caf"_s));
-        QCOMPARE(::unlink(name.constData()), 0); // QTemporaryDir cannot name it
+        QCOMPARE(report.metrics.totalFiles, 2);
+        QCOMPARE(report.metrics.unresolvedConflicts, 2);
+        QCOMPARE(report.blockers.size(), 2);
+        QCOMPARE(report.folderHealth[0].blockerCount, 2);
+        QCOMPARE(report.score, 40);
+        QVERIFY(report.blockers[0].filePath != report.blockers[1].filePath);
+        QVERIFY(report.blockers[0].details != report.blockers[1].details);
+        for (const SyncBlocker &b : report.blockers) {
+            QVERIFY(b.filePath.startsWith(path + u"/caf"_s));
+            QVERIFY(b.filePath.endsWith(u".txt"_s));
+            QVERIFY(b.details.startsWith(u"Conflict state reported for caf"_s));
+        }
+        // The stored form keeps the two paths apart too.
+        const QJsonDocument stored = QJsonDocument::fromJson(JsonCodec::encodePretty(report.toJson()));
+        QCOMPARE(SyncHealthReport::fromJson(stored.object()), std::optional(report));
+        for (const QByteArray &name : names)
+            QCOMPARE(::unlink(name.constData()), 0); // QTemporaryDir cannot name them
     }
 
     void parallelWalkGivesTheSameReport()
@@ -726,13 +825,72 @@ private slots:
         QCOMPARE(ICloudScanEngine::summaryText(status, blockers, metrics), text);
     }
 
-    void pendingCountAloneAsksToKeepAwake()
+    void recommendedActions_data()
     {
+        QTest::addColumn<QList<BlockerReason>>("reasons");
+        QTest::addColumn<qint64>("pendingUploads");
+        QTest::addColumn<QStringList>("titles");
+        using R = BlockerReason;
+        const QString reconnect = u"Reconnect missing watchlist folders"_s;
+        const QString resolve = u"Resolve file conflicts first"_s;
+        const QString network = u"Stabilize network and re-check"_s;
+        const QString awake = u"Keep Mac awake until pending uploads clear"_s;
+        const QString move = u"Move critical folders into iCloud Drive"_s;
+        QTest::addRow("none") << QList<R>{} << qint64(0) << QStringList{u"You are clear"_s};
+        QTest::addRow("only cloud-only")
+            << QList<R>{R::notDownloaded} << qint64(0) << QStringList{u"Run another scan in 2-3 minutes"_s};
+        QTest::addRow("pending count alone") << QList<R>{R::notDownloaded} << qint64(1) << QStringList{awake};
+        QTest::addRow("stall without a pending count")
+            << QList<R>{R::stalledUpload} << qint64(0) << QStringList{awake};
+        QTest::addRow("download error alone")
+            << QList<R>{R::downloadError} << qint64(0) << QStringList{network};
+        QTest::addRow("both errors, one action")
+            << QList<R>{R::uploadError, R::downloadError} << qint64(0) << QStringList{network};
+        QTest::addRow("candidate order, not blocker order")
+            << QList<R>{R::outsideICloud, R::notUploaded, R::unresolvedConflict} << qint64(1)
+            << QStringList{resolve, awake, move};
+        QTest::addRow("last two of five")
+            << QList<R>{R::outsideICloud, R::notUploaded} << qint64(1) << QStringList{awake, move};
+        QTest::addRow("five, first three kept") << QList<R>{R::outsideICloud, R::notUploaded, R::uploadError,
+                                                            R::unresolvedConflict, R::unavailableFolder}
+                                                << qint64(1) << QStringList{reconnect, resolve, network};
+    }
+
+    void recommendedActions()
+    {
+        QFETCH(QList<BlockerReason>, reasons);
+        QFETCH(qint64, pendingUploads);
+        QFETCH(QStringList, titles);
+        const QMap<QString, QString> details{
+            {u"You are clear"_s,
+             u"No blockers were detected. Keep scans running before major travel or shutdown events."_s},
+            {u"Run another scan in 2-3 minutes"_s,
+             u"If blockers persist across scans, export a proof packet for support."_s},
+            {u"Reconnect missing watchlist folders"_s,
+             u"Open Watchlist and remove/re-add any folder paths that no longer exist on this Mac."_s},
+            {u"Resolve file conflicts first"_s,
+             u"Open conflicted files and decide which version is canonical before more edits happen."_s},
+            {u"Stabilize network and re-check"_s,
+             u"Confirm reliable internet, then run scan again before trying deeper troubleshooting."_s},
+            {u"Keep Mac awake until pending uploads clear"_s,
+             u"Avoid shutdown or travel until pending files drop to zero in the next scan cycle."_s},
+            {u"Move critical folders into iCloud Drive"_s,
+             u"Folders outside iCloud cannot be covered by upload trust checks."_s},
+        };
+        QList<SyncBlocker> blockers;
+        for (BlockerReason reason : reasons)
+            blockers.append(blocker(reason, u"/p"_s));
         ScanMetrics metrics;
-        metrics.pendingUploads = 1;
-        const auto actions =
-            ICloudScanEngine::recommendedActions({blocker(BlockerReason::notDownloaded, u"/p"_s)}, metrics);
-        QCOMPARE(titlesOf(actions), QStringList{u"Keep Mac awake until pending uploads clear"_s});
+        metrics.pendingUploads = pendingUploads;
+        const QList<RecommendedAction> actions = ICloudScanEngine::recommendedActions(blockers, metrics);
+        QCOMPARE(titlesOf(actions), titles);
+        QSet<QUuid> ids;
+        for (qsizetype i = 0; i < actions.size(); ++i) {
+            QCOMPARE(actions[i].rank, i + 1);
+            QCOMPARE(actions[i].detail, details.value(actions[i].title));
+            ids.insert(actions[i].id);
+        }
+        QCOMPARE(ids.size(), actions.size());
     }
 
     void deduplicateKeepsFirstOfEachReasonAndPath()

@@ -385,6 +385,8 @@ private slots:
         QTest::addRow("missing") << u"/missing"_s;
         QTest::addRow("a file") << u"/file"_s;
         QTest::addRow("empty folder") << u"/empty"_s;
+        // The kernel would read only up to the NUL, which names the root itself.
+        QTest::addRow("path cut short by a NUL") << QString(QChar(0)) + u"/elsewhere"_s;
     }
 
     void walkOfWhatIsNotAFolder()
@@ -395,6 +397,15 @@ private slots:
         QVERIFY(QDir().mkpath(root + u"/empty"_s));
         for (int threads : {1, 4})
             QVERIFY(walkAll(LinuxCloudFileSystem(threads), root + below).isEmpty());
+    }
+
+    void pathHoldingNulNamesNothing()
+    {
+        const QString root = newFolder();
+        QVERIFY(CloudFixture::writeFile(root + u"/file"_s));
+        const LinuxCloudFileSystem fileSystem(1);
+        QVERIFY(!fileSystem.exists(root + QChar(0) + u"/file"_s));
+        QVERIFY(!fileSystem.readValues(root + u"/file"_s + QChar(0)));
     }
 
     void watchedFolderMayBeALink()

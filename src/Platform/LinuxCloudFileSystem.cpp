@@ -627,18 +627,29 @@ int LinuxCloudFileSystem::defaultThreadCount()
     return std::clamp(cores, 1, 8);
 }
 
+// The native form of a path; none for an empty one or one holding a NUL, which
+// the kernel would silently cut short and so name another item.
+static std::optional<QByteArray> nativePath(const QString &path)
+{
+    if (path.isEmpty() || path.contains(QChar(0)))
+        return std::nullopt;
+    return QFile::encodeName(path);
+}
+
 bool LinuxCloudFileSystem::exists(const QString &path) const
 {
+    const auto native = nativePath(path);
     struct stat status;
-    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &status) == 0;
+    return native && ::stat(native->constData(), &status) == 0;
 }
 
 std::optional<CloudItemValues> LinuxCloudFileSystem::readValues(const QString &path) const
 {
-    const QByteArray native = QFile::encodeName(path);
+    const auto nativeOrNone = nativePath(path);
     struct stat status;
-    if (native.isEmpty() || ::lstat(native.constData(), &status) != 0)
+    if (!nativeOrNone || ::lstat(nativeOrNone->constData(), &status) != 0)
         return std::nullopt;
+    const QByteArray &native = *nativeOrNone;
     CloudItemValues values;
     values.isDirectory = S_ISDIR(status.st_mode);
     values.contentModificationDate = dateFromTimespec(status.st_mtim);
@@ -651,7 +662,10 @@ std::optional<CloudItemValues> LinuxCloudFileSystem::readValues(const QString &p
 
 void LinuxCloudFileSystem::walk(const QString &folderPath, const Visitor &visit) const
 {
-    std::string root = QFile::encodeName(folderPath).toStdString();
+    const auto native = nativePath(folderPath);
+    if (!native)
+        return;
+    std::string root = native->toStdString();
     while (root.size() > 1 && root.back() == '/')
         root.pop_back();
     if (root.empty())

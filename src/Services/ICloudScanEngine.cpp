@@ -52,6 +52,29 @@ QString displayPath(const QString &filePath, const QString &folderPath)
     return shown;
 }
 
+// The text of a path from the file system. A name that is not UTF-8 keeps each stray byte as a
+// lone surrogate (U+DC80..U+DCFF, which no UTF-8 text decodes to), so two such names never
+// share one text and lose each other's blockers.
+QString pathText(QByteArrayView bytes)
+{
+    if (bytes.isValidUtf8())
+        return QString::fromUtf8(bytes);
+    QString text;
+    text.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size();) {
+        const uchar lead = uchar(bytes[i]);
+        const qsizetype length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        if (i + length <= bytes.size() && bytes.sliced(i, length).isValidUtf8()) {
+            text += QString::fromUtf8(bytes.sliced(i, length));
+            i += length;
+        } else {
+            text += QChar(char16_t(0xDC00 + lead));
+            ++i;
+        }
+    }
+    return text;
+}
+
 struct FolderScan
 {
     QList<SyncBlocker> blockers;
@@ -144,7 +167,8 @@ SyncHealthReport ICloudScanEngine::scanNow(const QList<WatchFolder> &folders) co
 
     for (const WatchFolder &folder : folders) {
         const QString folderPath = folderPathOf(folder);
-        if (!m_fileSystem->exists(folderPath)) {
+        // No file system holds a NUL in a path; its calls would read only the text before it.
+        if (folderPath.contains(QChar(u'\0')) || !m_fileSystem->exists(folderPath)) {
             ++metrics.errors;
             allBlockers.append(makeBlocker(folderPath, folder.name, BlockerReason::unavailableFolder,
                                            u"The folder path does not exist on this Mac."_s, std::nullopt));
@@ -172,8 +196,8 @@ SyncHealthReport ICloudScanEngine::scanNow(const QList<WatchFolder> &folders) co
             ++metrics.totalFiles;
             if (!values.isUbiquitousItem.value_or(false))
                 return;
-            applyCloudRules(QString::fromUtf8(item.path), folderPath, folder, values, m_staleUploadThreshold,
-                            m_clock, metrics, scan);
+            applyCloudRules(pathText(item.path), folderPath, folder, values, m_staleUploadThreshold, m_clock,
+                            metrics, scan);
         });
 
         const QList<SyncBlocker> blockers = deduplicate(scan.blockers);

@@ -8,6 +8,7 @@
 #include "ViewModels/DerivedValues.h"
 
 #include <QFileInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QSettings>
 #include <QTimer>
@@ -134,6 +135,8 @@ std::unique_ptr<QObject> DashboardViewModel::makeRefreshTimer(std::chrono::milli
     auto timer = std::make_unique<QTimer>();
     timer->setObjectName(u"refreshTimer"_s);
     timer->setSingleShot(false);
+    // A coarse timer this long rounds its firing to the nearest second, which can come early.
+    timer->setTimerType(Qt::PreciseTimer);
     timer->setInterval(interval);
     QObject::connect(timer.get(), &QTimer::timeout, timer.get(), std::move(onFire));
     timer->start();
@@ -249,8 +252,10 @@ void DashboardViewModel::addFolderFromPanel()
 
 void DashboardViewModel::exportProofPacket()
 {
-    const QString suggestedName =
-        u"syncwarden-proof-"_s + m_clock().toLocalTime().toString(u"yyyy-MM-dd-HHmm"_s) + u".json"_s;
+    // Written in the user's locale, digits included, as the user's own clock reads.
+    const QString suggestedName = u"syncwarden-proof-"_s +
+                                  QLocale().toString(m_clock().toLocalTime(), u"yyyy-MM-dd-HHmm"_s) +
+                                  u".json"_s;
     const QPointer<DashboardViewModel> weak(this);
     m_panels->chooseSaveLocation(u"Export Proof Packet"_s, suggestedName, {u"json"_s},
                                  [weak](std::optional<QUrl> url) {
