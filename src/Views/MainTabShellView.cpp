@@ -174,7 +174,7 @@ QWidget *MainTabShellView::buildTabBar()
     m_buildLabel = new CapsuleView(bar);
     m_buildLabel->setObjectName(u"buildLabel"_s);
     m_buildLabel->setInteractive(false);
-    m_buildLabel->setContent({}, tr("Build ") + m_updateService->versionLabel());
+    m_buildLabel->setContent({}, tr("Build %1").arg(m_updateService->versionLabel()));
     m_buildLabel->setTextFont(Theme::font(Theme::TextStyle::caption2, QFont::DemiBold));
     m_buildLabel->setPadding(8, 4);
     m_buildLabel->setFill(Theme::white(0.12));

@@ -212,8 +212,9 @@ void MenuBarSnapshotView::showReport()
     m_score->setText(QString::number(report.score));
     Theme::setTextColor(m_score, colour);
     m_verdict->setText(report.safeToClose ? tr("Safe to close now") : tr("Do not close yet"));
-    m_scores->setText(tr("Upload Trust ") + QString::number(report.score) + tr(" · Local ") +
-                      QString::number(report.localAvailabilityScore));
+    m_scores->setText(
+        tr("Upload Trust %1 · Local %2")
+            .arg(QString::number(report.score), QString::number(report.localAvailabilityScore)));
 
     m_topBlockerBlock->setVisible(!report.blockers.isEmpty());
     if (!report.blockers.isEmpty()) {
@@ -244,7 +245,7 @@ void MenuBarSnapshotView::showLastFailedScan()
 
 void MenuBarSnapshotView::showUpdateState()
 {
-    m_build->setText(tr("Build ") + m_updateService->versionLabel());
+    m_build->setText(tr("Build %1").arg(m_updateService->versionLabel()));
     m_updateStatus->setText(m_updateService->updateStatusLine());
 }
 
