@@ -1,6 +1,6 @@
 #include "Views/ViewSettings.h"
 
-#include <QSettings>
+#include "Services/UserDefaults.h"
 
 using namespace Qt::StringLiterals;
 
@@ -10,25 +10,10 @@ const QString visualStyleKey = u"visualStyle"_s;
 const QString motionEnabledKey = u"motionEnabled"_s;
 const QString showTerminologyKey = u"showTerminologyOnDashboard"_s;
 
-QSettings userDefaults()
-{
-    return QSettings(u"tarnfield"_s, u"Syncwarden"_s);
-}
-
 // A stored value that is not a Boolean reads as the default.
 bool readBool(const QString &key, bool fallback)
 {
-    const QVariant value = userDefaults().value(key);
-    if (!value.isValid())
-        return fallback;
-    if (value.typeId() == QMetaType::Bool)
-        return value.toBool();
-    const QString text = value.toString();
-    if (text == "true"_L1)
-        return true;
-    if (text == "false"_L1)
-        return false;
-    return fallback;
+    return UserDefaults::boolean(key).value_or(fallback);
 }
 
 } // namespace
@@ -41,7 +26,7 @@ ViewSettings &ViewSettings::instance()
 
 QString ViewSettings::visualStyleRaw() const
 {
-    const QVariant value = userDefaults().value(visualStyleKey);
+    const QVariant value = UserDefaults::value(visualStyleKey);
     return value.isValid() ? value.toString() : rawValue(VisualStyle::liquid);
 }
 
@@ -57,24 +42,24 @@ bool ViewSettings::showTerminologyOnDashboard() const
 
 void ViewSettings::setVisualStyleRaw(const QString &raw)
 {
-    if (raw == visualStyleRaw() && userDefaults().contains(visualStyleKey))
+    if (raw == visualStyleRaw() && UserDefaults::contains(visualStyleKey))
         return;
-    userDefaults().setValue(visualStyleKey, raw);
+    UserDefaults::setValue(visualStyleKey, raw);
     emit visualStyleChanged();
 }
 
 void ViewSettings::setMotionEnabled(bool enabled)
 {
-    if (enabled == motionEnabled() && userDefaults().contains(motionEnabledKey))
+    if (enabled == motionEnabled() && UserDefaults::contains(motionEnabledKey))
         return;
-    userDefaults().setValue(motionEnabledKey, enabled);
+    UserDefaults::setValue(motionEnabledKey, enabled);
     emit motionEnabledChanged();
 }
 
 void ViewSettings::setShowTerminologyOnDashboard(bool shown)
 {
-    if (shown == showTerminologyOnDashboard() && userDefaults().contains(showTerminologyKey))
+    if (shown == showTerminologyOnDashboard() && UserDefaults::contains(showTerminologyKey))
         return;
-    userDefaults().setValue(showTerminologyKey, shown);
+    UserDefaults::setValue(showTerminologyKey, shown);
     emit showTerminologyOnDashboardChanged();
 }
