@@ -97,7 +97,9 @@ void SyncwardenApp::buildTray()
     connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     m_trayIcon->setContextMenu(m_trayMenu.get());
     connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+        // A double click also sends a Trigger for its first press; toggling on both would
+        // close the panel it just opened.
+        if (reason == QSystemTrayIcon::Trigger)
             m_panel->toggleNear(m_trayIcon->geometry());
     });
     connect(m_viewModel, &DashboardViewModel::reportChanged, this, &SyncwardenApp::showTrayState);

@@ -134,6 +134,10 @@ void TestSyncwardenApp::trayMenuOpensAndQuits()
     QVERIFY(app->panel()->isVisible());
     emit app->trayIcon()->activated(QSystemTrayIcon::Trigger);
     QVERIFY(!app->panel()->isVisible());
+    // A double click presses twice: the first press opens the panel, the second is no toggle.
+    emit app->trayIcon()->activated(QSystemTrayIcon::Trigger);
+    emit app->trayIcon()->activated(QSystemTrayIcon::DoubleClick);
+    QVERIFY(app->panel()->isVisible());
     QVERIFY(ViewFixture::waitIdle(app->viewModel()));
 }
 
