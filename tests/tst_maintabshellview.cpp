@@ -29,6 +29,7 @@ private slots:
     void demoTabOpensThatPage();
     void extraTabLabelAndCapsules();
     void primaryTabButtonsSelect();
+    void choosingTheShownTabChangesNothing();
     void unbuiltPagesSayItAndPagesStartAfresh();
     void buildLabelAndLongStatusLine();
     void minimumSizeAndScrollingTabs();
@@ -154,6 +155,23 @@ void TestMainTabShellView::primaryTabButtonsSelect()
     QCOMPARE(shell->tabButton(AppTab::overview)->fill(), Theme::white(0.12));
 }
 
+void TestMainTabShellView::choosingTheShownTabChangesNothing()
+{
+    std::unique_ptr<MainTabShellView> shell(makeShell());
+    shell->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shell.get()));
+    QVERIFY(ViewFixture::waitIdle(m_coordinator));
+    QWidget *dashboard = shell->currentPage();
+    shell->tabButton(AppTab::overview)->click();
+    QCOMPARE(shell->currentPage(), dashboard);
+    QVERIFY(!m_coordinator->isScanning());
+
+    shell->extraMenu()->actions().last()->trigger();
+    QWidget *tools = shell->currentPage();
+    shell->extraMenu()->actions().last()->trigger();
+    QCOMPARE(shell->currentPage(), tools);
+}
+
 void TestMainTabShellView::unbuiltPagesSayItAndPagesStartAfresh()
 {
     std::unique_ptr<MainTabShellView> shell(makeShell());
@@ -210,6 +228,22 @@ void TestMainTabShellView::minimumSizeAndScrollingTabs()
     QVERIFY(shell->tabScroller()->geometry().right() <
             shell->rescanButton()->mapTo(shell.get(), QPoint()).x());
     QVERIFY(rescan.width() > 0);
+
+    // At the narrowest, the label of a chosen extra tab scrolls into view rather than being cut.
+    QScrollArea *scroller = shell->tabScroller();
+    for (QAction *item : shell->extraMenu()->actions()) {
+        item->trigger();
+        CapsuleView *label = shell->extraTabLabel();
+        const auto labelInView = [&] {
+            const QRect shown(label->mapTo(scroller->viewport(), QPoint()), label->size());
+            return scroller->viewport()->rect().contains(shown);
+        };
+        QTRY_VERIFY2(labelInView(), qPrintable(label->text()));
+    }
+    // Choosing a primary tab brings its button back into view.
+    CapsuleView *overview = shell->tabButton(AppTab::overview);
+    overview->click();
+    QTRY_COMPARE(overview->mapTo(scroller->viewport(), QPoint()).x(), 0);
 }
 
 void TestMainTabShellView::everyShowingStartsAutoRefresh()

@@ -164,6 +164,10 @@ QWidget *MainTabShellView::buildTabBar()
     m_tabScroller->setFixedHeight(tabs->sizeHint().height());
     m_tabScroller->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_tabScroller->setMinimumWidth(0);
+    // When the strip is wider than the window leaves it, the selected tab's button, or the
+    // label of a selected extra tab, is kept in view.
+    tabs->installEventFilter(this);
+    m_tabScroller->viewport()->installEventFilter(this);
     row->addWidget(m_tabScroller, 1);
 
     auto *right = new QVBoxLayout;
@@ -206,6 +210,9 @@ CapsuleView *MainTabShellView::tabButton(AppTab tab) const
 
 void MainTabShellView::selectTab(AppTab tab)
 {
+    // Choosing the tab already shown changes nothing; it neither rebuilds nor refreshes the page.
+    if (m_page && tab == m_selectedTab)
+        return;
     m_selectedTab = tab;
     // Each visit builds the page afresh, so it starts from its initial state.
     if (m_page) {
@@ -240,6 +247,21 @@ void MainTabShellView::showSelection()
     m_extraTabLabel->setVisible(extra);
     if (extra)
         m_extraTabLabel->setContent({}, title(m_selectedTab));
+    QMetaObject::invokeMethod(this, &MainTabShellView::keepSelectionInView, Qt::QueuedConnection);
+}
+
+bool MainTabShellView::eventFilter(QObject *watched, QEvent *event)
+{
+    // Queued: the scroll area sets its new scroll range only after the resize.
+    if (event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(this, &MainTabShellView::keepSelectionInView, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainTabShellView::keepSelectionInView()
+{
+    QWidget *shown = isExtraTab(m_selectedTab) ? m_extraTabLabel : tabButton(m_selectedTab);
+    m_tabScroller->ensureWidgetVisible(shown, 0, 0);
 }
 
 void MainTabShellView::showUpdateStatus()

@@ -49,6 +49,7 @@ public:
     QScrollArea *tabScroller() const { return m_tabScroller; }
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -56,6 +57,7 @@ private:
     QWidget *buildTabBar();
     QWidget *contentView(AppTab tab);
     void showSelection();
+    void keepSelectionInView();
     void showUpdateStatus();
 
     DashboardViewModel *m_viewModel;
