@@ -30,6 +30,8 @@ private slots:
     void terminologyToggleReachesAnOpenDashboard();
     void ctrlRRescansAndEveryShowingRefreshes();
     void buildBlockAndUpdateCheck();
+    void longTextsKeepToTwoLines_data();
+    void longTextsKeepToTwoLines();
     void terminologyGuideOpensFromThePanel();
 
 private:
@@ -202,6 +204,42 @@ void TestMenuBarSnapshotView::buildBlockAndUpdateCheck()
     QCOMPARE(m_opened.size(), 1);
     QVERIFY(!m_updates->updateStatusLine().isEmpty());
     QCOMPARE(panel.updateStatusText()->text(), m_updates->updateStatusLine());
+}
+
+void TestMenuBarSnapshotView::longTextsKeepToTwoLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("cut");
+    const QString words = u"The releases page could not be opened "_s;
+    QTest::newRow("short") << u"Running v1.0.0 (1)"_s << 1 << false;
+    QTest::newRow("many words") << words.repeated(6) << 2 << true;
+    QTest::newRow("one long name") << u"Upload Stalled: "_s + QString(200, u'x') + u".txt"_s << 2 << true;
+}
+
+void TestMenuBarSnapshotView::longTextsKeepToTwoLines()
+{
+    QFETCH(QString, text);
+    QFETCH(int, lines);
+    QFETCH(bool, cut);
+    // A report with a blocker, so the top blocker line is shown.
+    ViewFixture::watch(m_coordinator, m_dir->path(), Scenario::danger);
+    MenuBarSnapshotView panel(m_coordinator, m_updates);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QVERIFY(ViewFixture::waitIdle(m_coordinator));
+    QVERIFY(!panel.topBlockerBlock()->isHidden());
+    for (ElidedLabel *label : {panel.topBlockerText(), panel.updateStatusText()}) {
+        label->setText(text);
+        QTRY_COMPARE(label->height(), label->fontMetrics().lineSpacing() * lines);
+        const QStringList shown = label->displayedText().split(u'\n');
+        QCOMPARE(shown.size(), lines);
+        QCOMPARE(shown.last().endsWith(QChar(0x2026)), cut);
+        for (const QString &line : shown)
+            QVERIFY(label->fontMetrics().horizontalAdvance(line) <= label->width());
+        QCOMPARE(label->text(), text);
+    }
+    QCOMPARE(panel.width(), 380);
 }
 
 void TestMenuBarSnapshotView::terminologyGuideOpensFromThePanel()

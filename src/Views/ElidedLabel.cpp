@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextLayout>
 
 ElidedLabel::ElidedLabel(QWidget *parent) : QWidget(parent)
 {
@@ -35,15 +36,70 @@ void ElidedLabel::setAlignment(Qt::Alignment alignment)
     update();
 }
 
+void ElidedLabel::setMaximumLines(int lines)
+{
+    m_maximumLines = qMax(1, lines);
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(m_maximumLines > 1);
+    setSizePolicy(policy);
+    updateGeometry();
+    update();
+}
+
+QStringList ElidedLabel::shownLines(int width) const
+{
+    const QFontMetrics metrics = fontMetrics();
+    if (m_maximumLines <= 1)
+        return {metrics.elidedText(m_text, m_mode, width)};
+    QString text = m_text;
+    text.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(text, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == m_maximumLines - 1) {
+            QString rest = text.mid(line.textStart());
+            rest.replace(QChar::LineSeparator, u' ');
+            lines.append(metrics.elidedText(rest, Qt::ElideRight, width));
+            break;
+        }
+        QString shown = text.mid(line.textStart(), line.textLength());
+        shown.remove(QChar::LineSeparator);
+        lines.append(shown.trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
 QString ElidedLabel::displayedText() const
 {
-    return fontMetrics().elidedText(m_text, m_mode, width());
+    return shownLines(width()).join(u'\n');
 }
 
 QSize ElidedLabel::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return {qMin(metrics.horizontalAdvance(m_text) + 1, maximumWidth()), metrics.height()};
+    const int wanted = qMin(metrics.horizontalAdvance(m_text) + 1, maximumWidth());
+    if (m_maximumLines > 1)
+        return {wanted, heightForWidth(maximumWidth() < QWIDGETSIZE_MAX ? maximumWidth() : wanted)};
+    return {wanted, metrics.height()};
+}
+
+bool ElidedLabel::hasHeightForWidth() const
+{
+    return m_maximumLines > 1;
+}
+
+int ElidedLabel::heightForWidth(int width) const
+{
+    if (m_maximumLines <= 1)
+        return fontMetrics().height();
+    const qsizetype lines = qMax<qsizetype>(1, shownLines(width).size());
+    return fontMetrics().lineSpacing() * int(lines);
 }
 
 QSize ElidedLabel::minimumSizeHint() const
@@ -55,5 +111,15 @@ void ElidedLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setPen(m_color);
-    painter.drawText(rect(), int(m_alignment), displayedText());
+    if (m_maximumLines <= 1) {
+        painter.drawText(rect(), int(m_alignment), displayedText());
+        return;
+    }
+    const int lineHeight = fontMetrics().lineSpacing();
+    QRect line(0, 0, width(), lineHeight);
+    const Qt::Alignment horizontal = m_alignment & Qt::AlignHorizontal_Mask;
+    for (const QString &text : shownLines(width())) {
+        painter.drawText(line, int(horizontal | Qt::AlignVCenter), text);
+        line.translate(0, lineHeight);
+    }
 }

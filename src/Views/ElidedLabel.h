@@ -2,10 +2,11 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
-// One line of text cut with an ellipsis at the end when wider than the widget; the whole
-// text stays in the tooltip and the accessible name.
+// Text on one line (or wrapped onto at most a given number of lines), cut with an ellipsis
+// where it does not fit; the whole text stays in the tooltip and the accessible name.
 class ElidedLabel final : public QWidget
 {
     Q_OBJECT
@@ -19,18 +20,26 @@ public:
     void setColor(const QColor &color);
     void setElideMode(Qt::TextElideMode mode);
     void setAlignment(Qt::Alignment alignment);
-    // What is drawn at the current width.
+    // Above one, the text wraps (at word boundaries, or anywhere in a word too long for a
+    // line) and the last allowed line ends with an ellipsis when text is left over.
+    void setMaximumLines(int lines);
+    // What is drawn at the current width, lines joined by newlines.
     QString displayedText() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QStringList shownLines(int width) const;
+
     QString m_text;
     QColor m_color = Qt::white;
     Qt::TextElideMode m_mode = Qt::ElideRight;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    int m_maximumLines = 1;
 };

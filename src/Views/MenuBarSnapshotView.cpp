@@ -33,14 +33,19 @@ namespace {
 const QColor primary = Theme::white(0.92);
 const QColor secondary = Theme::white(0.6);
 
-QLabel *lineLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent,
-                  int maxLines = 0)
+QLabel *lineLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
 {
-    QLabel *label = Theme::label(text, font, color, parent);
-    if (maxLines > 0) {
-        label->setWordWrap(true);
-        label->setMaximumHeight(QFontMetrics(font).lineSpacing() * maxLines + 2);
-    }
+    return Theme::label(text, font, color, parent);
+}
+
+// A text of at most two lines across the panel, ending in an ellipsis when there is more.
+ElidedLabel *twoLines(const QFont &font, const QColor &color, QWidget *parent)
+{
+    auto *label = new ElidedLabel(parent);
+    label->setFont(font);
+    label->setColor(color);
+    label->setMaximumLines(2);
+    label->setFixedWidth(356);
     return label;
 }
 
@@ -95,8 +100,7 @@ MenuBarSnapshotView::MenuBarSnapshotView(DashboardViewModel *viewModel, AppUpdat
     m_topBlockerBlock = block(this, lines);
     m_topBlockerBlock->setObjectName(u"panelTopBlocker"_s);
     lines->addWidget(lineLabel(tr("Top blocker"), Theme::font(Theme::TextStyle::caption), secondary, this));
-    m_topBlocker = lineLabel({}, Theme::font(Theme::TextStyle::subheadline), primary, this, 2);
-    m_topBlocker->setFixedWidth(356);
+    m_topBlocker = twoLines(Theme::font(Theme::TextStyle::subheadline), primary, this);
     lines->addWidget(m_topBlocker);
     stack->addWidget(m_topBlockerBlock);
 
@@ -160,9 +164,8 @@ MenuBarSnapshotView::MenuBarSnapshotView(DashboardViewModel *viewModel, AppUpdat
     QWidget *buildBlock = block(this, lines);
     m_build = lineLabel({}, Theme::font(Theme::TextStyle::caption2, QFont::DemiBold), primary, this);
     m_build->setObjectName(u"panelBuild"_s);
-    m_updateStatus = lineLabel({}, Theme::font(Theme::TextStyle::caption2), secondary, this, 2);
+    m_updateStatus = twoLines(Theme::font(Theme::TextStyle::caption2), secondary, this);
     m_updateStatus->setObjectName(u"panelUpdateStatus"_s);
-    m_updateStatus->setFixedWidth(356);
     lines->addWidget(m_build);
     lines->addWidget(m_updateStatus);
     stack->addWidget(buildBlock);

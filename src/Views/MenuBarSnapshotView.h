@@ -37,7 +37,7 @@ public:
     QLabel *verdictText() const { return m_verdict; }
     QLabel *scoresText() const { return m_scores; }
     QWidget *topBlockerBlock() const { return m_topBlockerBlock; }
-    QLabel *topBlockerText() const { return m_topBlocker; }
+    ElidedLabel *topBlockerText() const { return m_topBlocker; }
     QWidget *lastFailedBlock() const { return m_lastFailedBlock; }
     QLabel *lastFailedTime() const { return m_lastFailedTime; }
     QLabel *lastFailedReason() const { return m_lastFailedReason; }
@@ -47,7 +47,7 @@ public:
     QPushButton *exportButton() const { return m_export; }
     QPushButton *checkForUpdatesButton() const { return m_checkForUpdates; }
     QLabel *buildText() const { return m_build; }
-    QLabel *updateStatusText() const { return m_updateStatus; }
+    ElidedLabel *updateStatusText() const { return m_updateStatus; }
     QCheckBox *terminologyToggle() const { return m_terminologyToggle; }
     QPushButton *terminologyGuideButton() const { return m_guideButton; }
     TerminologyGuideView *terminologyGuide() const { return m_guide; }
@@ -72,7 +72,7 @@ private:
     QLabel *m_verdict = nullptr;
     QLabel *m_scores = nullptr;
     QWidget *m_topBlockerBlock = nullptr;
-    QLabel *m_topBlocker = nullptr;
+    ElidedLabel *m_topBlocker = nullptr;
     QWidget *m_lastFailedBlock = nullptr;
     QLabel *m_lastFailedTime = nullptr;
     QLabel *m_lastFailedReason = nullptr;
@@ -82,7 +82,7 @@ private:
     QPushButton *m_export = nullptr;
     QPushButton *m_checkForUpdates = nullptr;
     QLabel *m_build = nullptr;
-    QLabel *m_updateStatus = nullptr;
+    ElidedLabel *m_updateStatus = nullptr;
     QCheckBox *m_terminologyToggle = nullptr;
     QPushButton *m_guideButton = nullptr;
     QPointer<TerminologyGuideView> m_guide;
