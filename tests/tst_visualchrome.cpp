@@ -193,6 +193,16 @@ void TestVisualChrome::backdropStyleChangeWhileShownStartsNoDrift()
     backdrop.hide();
     backdrop.show();
     QVERIFY(backdrop.orbOneDrift());
+    QTRY_VERIFY(backdrop.orbOneOffset() != QPointF(170, -80));
+
+    // Going to classic and back swaps the look: the orbs come back at rest, not drifting.
+    backdrop.setStyle(VisualStyle::classic);
+    backdrop.setStyle(VisualStyle::liquid);
+    QTest::qWait(50);
+    QVERIFY(!backdrop.orbOneDrift());
+    QVERIFY(!backdrop.orbTwoDrift());
+    QCOMPARE(backdrop.orbOneOffset(), QPointF(170, -80));
+    QCOMPARE(backdrop.orbTwoOffset(), QPointF(-180, 40));
 }
 
 void TestVisualChrome::scaffoldColumnWidth_data()

@@ -78,6 +78,10 @@ void AppBackdropView::setStyle(VisualStyle style)
     if (style == m_style)
         return;
     m_style = style;
+    // The look is swapped, not carried on: new orbs appear at rest until the next showing.
+    stopDrift();
+    m_orbOneProgress = 0;
+    m_orbTwoProgress = 0;
     update();
 }
 

@@ -23,7 +23,8 @@ public:
 
     VisualStyle style() const { return m_style; }
     bool motionEnabled() const { return m_motionEnabled; }
-    // Changing these while shown neither starts nor stops a drift; the next showing does.
+    // Changing these while shown starts no drift; the next showing does. A change of style
+    // swaps the look, so a running drift ends and the orbs rest.
     void setStyle(VisualStyle style);
     void setMotionEnabled(bool enabled);
 
