@@ -1,3 +1,5 @@
+#include "FileFixture.h"
+
 #include "Platform/ProcessCommandRunner.h"
 
 #include <QDir>
@@ -38,9 +40,7 @@ private:
 
 void TestCommandRunner::init()
 {
-    const QString tmp = qEnvironmentVariable("SYNCWARDEN_TEST_TMP", QDir::tempPath());
-    QDir().mkpath(tmp);
-    m_dir = std::make_unique<QTemporaryDir>(tmp + u"/runner-XXXXXX"_s);
+    m_dir = FileFixture::temporaryDir(u"runner"_s);
     QVERIFY(m_dir->isValid());
 }
 

@@ -1,3 +1,5 @@
+#include "FileFixture.h"
+
 #include "Platform/LinuxCommandRunner.h"
 #include "Platform/LinuxMachineInfo.h"
 
@@ -38,9 +40,7 @@ static const QByteArray routeHeader =
 
 void TestLinuxTools::init()
 {
-    const QString tmp = qEnvironmentVariable("SYNCWARDEN_TEST_TMP", QDir::tempPath());
-    QDir().mkpath(tmp);
-    m_dir = std::make_unique<QTemporaryDir>(tmp + u"/linux-XXXXXX"_s);
+    m_dir = FileFixture::temporaryDir(u"linux"_s);
     QVERIFY(m_dir->isValid());
 }
 

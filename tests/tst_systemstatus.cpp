@@ -1,3 +1,5 @@
+#include "FileFixture.h"
+
 #include "Models/JsonCodec.h"
 #include "Models/SystemStatus.h"
 #include "Services/SystemStatusService.h"
@@ -138,10 +140,8 @@ private:
 
 void TestSystemStatus::init()
 {
-    const QString tmp = qEnvironmentVariable("SYNCWARDEN_TEST_TMP");
-    QVERIFY(!tmp.isEmpty());
-    QDir().mkpath(tmp);
-    m_dir = std::make_unique<QTemporaryDir>(tmp + u"/status-XXXXXX"_s);
+    QVERIFY(!qEnvironmentVariable("SYNCWARDEN_TEST_TMP").isEmpty());
+    m_dir = FileFixture::temporaryDir(u"status"_s);
     QVERIFY(m_dir->isValid());
 }
 
