@@ -1,4 +1,5 @@
 #include "FileFixture.h"
+#include "JsonFixture.h"
 
 #include "Models/Incident.h"
 #include "Models/JsonCodec.h"
@@ -141,15 +142,9 @@ void TestIncidentStore::recordJson_data()
 
     const QJsonObject valid = validObject();
     auto with = [&](const char *key, const QJsonValue &value) {
-        QJsonObject o = valid;
-        o.insert(QLatin1StringView(key), value);
-        return o;
+        return JsonFixture::with(valid, key, value);
     };
-    auto without = [&](const char *key) {
-        QJsonObject o = valid;
-        o.remove(QLatin1StringView(key));
-        return o;
-    };
+    auto without = [&](const char *key) { return JsonFixture::without(valid, key); };
 
     QTest::newRow("valid") << valid << true;
     QTest::newRow("resolvedAt null") << with("resolvedAt", QJsonValue::Null) << true;

@@ -1,4 +1,5 @@
 #include "FileFixture.h"
+#include "JsonFixture.h"
 
 #include "Models/JsonCodec.h"
 #include "Services/ScanHistoryStore.h"
@@ -252,12 +253,7 @@ void TestScanHistoryStore::damagedFile_data()
 
     const QJsonObject good = storedSnapshots(1).constFirst().toJson();
     auto fileWith = [&](const char *key, const QJsonValue &value) {
-        QJsonObject bad = good;
-        if (value.isUndefined())
-            bad.remove(QLatin1StringView(key));
-        else
-            bad.insert(QLatin1StringView(key), value);
-        return JsonCodec::encodePretty(QJsonArray{good, bad, good});
+        return JsonCodec::encodePretty(QJsonArray{good, JsonFixture::with(good, key, value), good});
     };
     QTest::newRow("not JSON") << QByteArray("[{\"id\":");
     QTest::newRow("not an array") << JsonCodec::encodePretty(good);

@@ -1,4 +1,5 @@
 #include "FileFixture.h"
+#include "JsonFixture.h"
 
 #include "Models/JsonCodec.h"
 #include "Models/SystemStatus.h"
@@ -494,15 +495,9 @@ void TestSystemStatus::snapshotJson_data()
     QCOMPARE(SystemStatusSnapshot::fromJson(valid), std::optional(full));
 
     auto with = [&](const char *key, const QJsonValue &value) {
-        QJsonObject o = valid;
-        o.insert(QLatin1StringView(key), value);
-        return o;
+        return JsonFixture::with(valid, key, value);
     };
-    auto without = [&](const char *key) {
-        QJsonObject o = valid;
-        o.remove(QLatin1StringView(key));
-        return o;
-    };
+    auto without = [&](const char *key) { return JsonFixture::without(valid, key); };
     QTest::newRow("all sixteen") << valid << true;
     QTest::newRow("optional missing") << without("cpuTemperatureC") << true;
     QTest::newRow("optional null") << with("batteryPercent", QJsonValue::Null) << true;
