@@ -47,6 +47,20 @@ inline void writeBytes(const QString &path, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+// A shell script "#!/bin/sh" + body; false when it cannot be written.
+inline bool writeScript(const QString &path, const QByteArray &body, bool executable = true)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write("#!/bin/sh\n" + body + '\n');
+    file.close();
+    QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner;
+    if (executable)
+        permissions |= QFile::ExeOwner;
+    return file.setPermissions(permissions);
+}
+
 // The copies a store kept aside of a damaged file, "<name>.damaged-<UTC>", by name.
 inline QStringList damagedCopies(const QString &path)
 {

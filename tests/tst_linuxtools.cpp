@@ -46,13 +46,8 @@ void TestLinuxTools::init()
 
 QString TestLinuxTools::makeTree(const FixtureFiles &files)
 {
-    for (auto it = files.begin(); it != files.end(); ++it) {
-        const QString path = m_dir->filePath(it.key());
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(it.value());
-    }
+    for (auto it = files.begin(); it != files.end(); ++it)
+        FileFixture::writeBytes(m_dir->filePath(it.key()), it.value());
     return m_dir->path();
 }
 

@@ -149,16 +149,7 @@ void TestSystemStatus::init()
 QString TestSystemStatus::makeTool(const QString &name, bool executable)
 {
     const QString path = m_dir->filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    file.write("#!/bin/sh\nexit 0\n");
-    file.close();
-    QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner;
-    if (executable)
-        permissions |= QFile::ExeOwner;
-    file.setPermissions(permissions);
-    return path;
+    return FileFixture::writeScript(path, "exit 0", executable) ? path : QString();
 }
 
 void TestSystemStatus::cpuUsage_data()
