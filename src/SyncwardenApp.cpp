@@ -1,0 +1,193 @@
+#include "SyncwardenApp.h"
+
+#include "Services/AppUpdateService.h"
+#include "Services/DataFile.h"
+#include "ViewModels/DashboardViewModel.h"
+#include "Views/MainTabShellView.h"
+#include "Views/MenuBarSnapshotView.h"
+#include "Views/SymbolIcons.h"
+#include "Views/Theme.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray showRequest = "show\n";
+constexpr int launchTimeoutMs = 1500;
+
+} // namespace
+
+SyncwardenApp::SyncwardenApp(DashboardViewModel *viewModel, AppUpdateService *updateService,
+                             bool trayAvailable, QObject *parent)
+    : QObject(parent), m_viewModel(viewModel ? viewModel : new DashboardViewModel),
+      m_updateService(updateService ? updateService : new AppUpdateService)
+{
+    m_viewModel->setParent(this);
+    m_updateService->setParent(this);
+    buildMainWindow();
+    m_panel = std::make_unique<MenuBarSnapshotView>(m_viewModel, m_updateService);
+    if (trayAvailable)
+        buildTray();
+}
+
+SyncwardenApp::~SyncwardenApp()
+{
+    // The windows observe the coordinator, so they go before it.
+    delete m_trayIcon;
+    m_trayIcon = nullptr;
+    m_panel.reset();
+    m_mainWindow.reset();
+}
+
+void SyncwardenApp::buildMainWindow()
+{
+    m_mainWindow = std::make_unique<QMainWindow>();
+    m_mainWindow->setObjectName(u"mainWindow"_s);
+    m_mainWindow->setWindowTitle(tr("Syncwarden"));
+    m_mainWindow->setWindowIcon(
+        SymbolIcons::icon(u"checkmark.seal.fill"_s, Theme::named(Theme::NamedColor::teal)));
+    m_shell = new MainTabShellView(m_viewModel, m_updateService);
+    m_mainWindow->setCentralWidget(m_shell);
+    m_mainWindow->resize(1100, 800);
+
+    QMenu *menu = m_mainWindow->menuBar()->addMenu(tr("Syncwarden"));
+    menu->setObjectName(u"applicationMenu"_s);
+    QAction *about = menu->addAction(tr("About Syncwarden"));
+    about->setObjectName(u"aboutAction"_s);
+    connect(about, &QAction::triggered, this, [this] {
+        QMessageBox::about(m_mainWindow.get(), tr("About Syncwarden"),
+                           tr("Syncwarden") + u'\n' + m_updateService->versionLabel());
+    });
+    QAction *check = menu->addAction(tr("Check for Updates..."));
+    check->setObjectName(u"checkForUpdatesAction"_s);
+    check->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    connect(check, &QAction::triggered, m_updateService, &AppUpdateService::checkForUpdates);
+    QAction *notes = menu->addAction(tr("Open Release Notes"));
+    notes->setObjectName(u"openReleaseNotesAction"_s);
+    connect(notes, &QAction::triggered, m_updateService, &AppUpdateService::openReleaseNotes);
+    menu->addSeparator();
+    QAction *quit = menu->addAction(tr("Quit Syncwarden"));
+    quit->setObjectName(u"quitAction"_s);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void SyncwardenApp::buildTray()
+{
+    m_trayIcon = new QSystemTrayIcon(this);
+    m_trayIcon->setObjectName(u"trayIcon"_s);
+    m_trayMenu = std::make_unique<QMenu>();
+    QAction *open = m_trayMenu->addAction(tr("Open Syncwarden"));
+    open->setObjectName(u"trayOpenAction"_s);
+    connect(open, &QAction::triggered, this, &SyncwardenApp::showMainWindow);
+    QAction *quit = m_trayMenu->addAction(tr("Quit Syncwarden"));
+    quit->setObjectName(u"trayQuitAction"_s);
+    connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    m_trayIcon->setContextMenu(m_trayMenu.get());
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+            m_panel->toggleNear(m_trayIcon->geometry());
+    });
+    connect(m_viewModel, &DashboardViewModel::reportChanged, this, &SyncwardenApp::showTrayState);
+    showTrayState();
+}
+
+void SyncwardenApp::start()
+{
+    // The coordinator and its timer outlive the main window, as a tray application does.
+    QApplication::setQuitOnLastWindowClosed(false);
+    showMainWindow();
+    if (m_trayIcon)
+        m_trayIcon->show();
+}
+
+void SyncwardenApp::showMainWindow()
+{
+    if (m_mainWindow->isMinimized())
+        m_mainWindow->showNormal();
+    else
+        m_mainWindow->show();
+    m_mainWindow->raise();
+    m_mainWindow->activateWindow();
+}
+
+QString SyncwardenApp::menuBarSymbol() const
+{
+    return Theme::stateSymbol(m_viewModel->report().status);
+}
+
+void SyncwardenApp::showTrayState()
+{
+    const HealthState state = m_viewModel->report().status;
+    m_trayIcon->setIcon(SymbolIcons::icon(menuBarSymbol(), Theme::stateColor(state)));
+    // The words say what the colour says.
+    m_trayIcon->setToolTip(tr("Syncwarden") + u": "_s + Theme::colorWord(state) + u' ' +
+                           Theme::stateLabel(state));
+}
+
+QString SyncwardenApp::instanceServerName()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    const QByteArray key = QCryptographicHash::hash(QDir(DataFile::dataFolder()).absolutePath().toUtf8(),
+                                                    QCryptographicHash::Sha256)
+                               .toHex()
+                               .left(16);
+    return folder + u"/syncwarden-"_s + QString::fromLatin1(key);
+}
+
+bool SyncwardenApp::askRunningInstanceToShow(const QString &serverName)
+{
+    QLocalSocket socket;
+    socket.connectToServer(serverName);
+    if (!socket.waitForConnected(launchTimeoutMs))
+        return false;
+    socket.write(showRequest);
+    if (!socket.waitForBytesWritten(launchTimeoutMs))
+        return false;
+    socket.disconnectFromServer();
+    return true;
+}
+
+bool SyncwardenApp::listenForLaterLaunches(const QString &serverName)
+{
+    delete m_server;
+    m_server = new QLocalServer(this);
+    // Only this user may knock.
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, &SyncwardenApp::acceptLaunchRequest);
+    if (m_server->listen(serverName))
+        return true;
+    // A socket left behind by an instance that ended without closing it.
+    QLocalServer::removeServer(serverName);
+    return m_server->listen(serverName);
+}
+
+void SyncwardenApp::acceptLaunchRequest()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (socket->bytesAvailable() < showRequest.size())
+                return;
+            const QByteArray request = socket->read(showRequest.size());
+            // Anything but the one request is dropped.
+            if (request == showRequest)
+                showMainWindow();
+            socket->disconnectFromServer();
+        });
+    }
+}

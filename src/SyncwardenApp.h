@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QSystemTrayIcon>
+
+#include <memory>
+
+class AppUpdateService;
+class DashboardViewModel;
+class MainTabShellView;
+class MenuBarSnapshotView;
+class QLocalServer;
+class QMainWindow;
+class QMenu;
+
+// The application: one coordinator and one update service for the whole process, the
+// main window with the tab shell and its menu, and the tray icon with its panel. The
+// icon follows the report's health state. Later launches ask this one to show its
+// window instead of starting a second refresh loop on the same files.
+class SyncwardenApp final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SyncwardenApp)
+
+public:
+    // Null collaborators are made with their defaults.
+    explicit SyncwardenApp(DashboardViewModel *viewModel = nullptr, AppUpdateService *updateService = nullptr,
+                           bool trayAvailable = QSystemTrayIcon::isSystemTrayAvailable(),
+                           QObject *parent = nullptr);
+    ~SyncwardenApp() override;
+
+    // Shows the main window and, where the desktop has a tray, the tray icon.
+    void start();
+    void showMainWindow();
+
+    DashboardViewModel *viewModel() const { return m_viewModel; }
+    AppUpdateService *updateService() const { return m_updateService; }
+    QMainWindow *mainWindow() const { return m_mainWindow.get(); }
+    MainTabShellView *tabShell() const { return m_shell; }
+    MenuBarSnapshotView *panel() const { return m_panel.get(); }
+    // Null where the desktop has no tray.
+    QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
+    // The symbol name of the tray icon for the current report.
+    QString menuBarSymbol() const;
+
+    // The local socket that binds launches for one user and one data folder.
+    static QString instanceServerName();
+    // True when a running instance took the request to show its window.
+    static bool askRunningInstanceToShow(const QString &serverName);
+    // Takes requests from later launches; false when the socket cannot be made.
+    bool listenForLaterLaunches(const QString &serverName);
+
+private:
+    void buildMainWindow();
+    void buildTray();
+    void showTrayState();
+    void acceptLaunchRequest();
+
+    DashboardViewModel *m_viewModel;
+    AppUpdateService *m_updateService;
+    std::unique_ptr<QMainWindow> m_mainWindow;
+    MainTabShellView *m_shell = nullptr;
+    std::unique_ptr<MenuBarSnapshotView> m_panel;
+    std::unique_ptr<QMenu> m_trayMenu;
+    QSystemTrayIcon *m_trayIcon = nullptr;
+    QLocalServer *m_server = nullptr;
+};

@@ -1,0 +1,205 @@
+#include "Views/Theme.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QPalette>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct StyleMetrics
+{
+    int size;
+    QFont::Weight weight;
+};
+
+StyleMetrics metrics(Theme::TextStyle style)
+{
+    switch (style) {
+    case Theme::TextStyle::title:
+        return {22, QFont::Normal};
+    case Theme::TextStyle::title2:
+        return {17, QFont::Normal};
+    case Theme::TextStyle::title3:
+        return {15, QFont::Normal};
+    case Theme::TextStyle::headline:
+        return {13, QFont::Bold};
+    case Theme::TextStyle::subheadline:
+        return {11, QFont::Normal};
+    case Theme::TextStyle::body:
+        return {13, QFont::Normal};
+    case Theme::TextStyle::caption:
+        return {10, QFont::Normal};
+    case Theme::TextStyle::caption2:
+        return {10, QFont::Normal};
+    }
+    return {13, QFont::Normal};
+}
+
+} // namespace
+
+QFont Theme::font(TextStyle style)
+{
+    const StyleMetrics m = metrics(style);
+    return systemFont(m.size, m.weight);
+}
+
+QFont Theme::font(TextStyle style, QFont::Weight weight)
+{
+    return systemFont(metrics(style).size, weight);
+}
+
+QFont Theme::systemFont(int pixelSize, QFont::Weight weight)
+{
+    QFont font;
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+QColor Theme::white(qreal opacity)
+{
+    return QColor::fromRgbF(1, 1, 1, float(opacity));
+}
+
+QColor Theme::srgb(qreal red, qreal green, qreal blue, qreal opacity)
+{
+    return QColor::fromRgbF(float(red), float(green), float(blue), float(opacity));
+}
+
+QColor Theme::named(NamedColor color, qreal opacity)
+{
+    QColor base;
+    switch (color) {
+    case NamedColor::green:
+        base = QColor(48, 209, 88);
+        break;
+    case NamedColor::yellow:
+        base = QColor(255, 214, 10);
+        break;
+    case NamedColor::orange:
+        base = QColor(255, 159, 10);
+        break;
+    case NamedColor::red:
+        base = QColor(255, 69, 58);
+        break;
+    case NamedColor::teal:
+        base = QColor(64, 200, 224);
+        break;
+    case NamedColor::blue:
+        base = QColor(10, 132, 255);
+        break;
+    case NamedColor::mint:
+        base = QColor(102, 212, 207);
+        break;
+    case NamedColor::cyan:
+        base = QColor(100, 210, 255);
+        break;
+    }
+    base.setAlphaF(float(opacity));
+    return base;
+}
+
+QLabel *Theme::label(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setTextColor(label, color);
+    return label;
+}
+
+void Theme::setTextColor(QLabel *label, const QColor &color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    label->setPalette(palette);
+}
+
+QString Theme::colorWord(HealthState state)
+{
+    switch (state) {
+    case HealthState::safe:
+        return u"Green"_s;
+    case HealthState::warning:
+        return u"Yellow"_s;
+    case HealthState::danger:
+        return u"Red"_s;
+    }
+    return u"Yellow"_s;
+}
+
+QString Theme::stateLabel(HealthState state)
+{
+    switch (state) {
+    case HealthState::safe:
+        return u"Safe"_s;
+    case HealthState::warning:
+        return u"Needs Attention"_s;
+    case HealthState::danger:
+        return u"Unsafe"_s;
+    }
+    return u"Needs Attention"_s;
+}
+
+QString Theme::stateSymbol(HealthState state)
+{
+    switch (state) {
+    case HealthState::safe:
+        return u"checkmark.seal.fill"_s;
+    case HealthState::warning:
+        return u"exclamationmark.triangle.fill"_s;
+    case HealthState::danger:
+        return u"xmark.octagon.fill"_s;
+    }
+    return u"exclamationmark.triangle.fill"_s;
+}
+
+QColor Theme::stateColor(HealthState state)
+{
+    switch (state) {
+    case HealthState::safe:
+        return named(NamedColor::green);
+    case HealthState::warning:
+        return named(NamedColor::yellow);
+    case HealthState::danger:
+        return named(NamedColor::red);
+    }
+    return named(NamedColor::yellow);
+}
+
+QString Theme::timeOfDay(const QDateTime &moment)
+{
+    const QLocale locale;
+    // The locale's long time form without its time-zone part.
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    static const QRegularExpression zone(u"\\s*\\(?t+\\)?"_s);
+    format.remove(zone);
+    return locale.toString(moment.toLocalTime().time(), format.trimmed());
+}
+
+QString Theme::tintedButtonStyle(qreal fillOpacity)
+{
+    const int alpha = qRound(fillOpacity * 255);
+    return u"QPushButton { background: rgba(255,255,255,%1); color: white; border: 1px solid "
+           u"rgba(255,255,255,%2);"
+           u" border-radius: 6px; padding: 4px 10px; }"
+           u"QPushButton:pressed { background: rgba(255,255,255,%3); }"
+           u"QPushButton:focus { border: 1px solid rgba(255,255,255,150); }"_s.arg(alpha)
+               .arg(qMin(255, alpha + 20))
+               .arg(qMin(255, alpha + 40));
+}
+
+QString Theme::scrollBarStyle()
+{
+    return u"QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }"
+           u"QScrollBar::handle:vertical { background: rgba(255,255,255,70); border-radius: 3px; min-height: "
+           u"30px; }"
+           u"QScrollBar::handle:vertical:hover { background: rgba(255,255,255,110); }"
+           u"QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+           u"QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"_s;
+}

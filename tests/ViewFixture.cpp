@@ -1,0 +1,35 @@
+#include "ViewFixture.h"
+
+#include "Platform/CommandRunner.h"
+#include "Services/GuardrailNotificationService.h"
+#include "Services/IncidentStore.h"
+#include "Services/PlatformDiagnosticsService.h"
+#include "Services/ScanHistoryStore.h"
+#include "Services/SystemStatusService.h"
+
+#include <QDBusConnection>
+
+namespace {
+
+// Every tool fails and nothing runs: the probes answer at once and add no findings of
+// this machine.
+class SilentCommandRunner final : public CommandRunner
+{
+public:
+    std::optional<QString> runCommand(const QString &, const QStringList &) override { return std::nullopt; }
+    bool isProcessRunning(const QString &) override { return false; }
+};
+
+} // namespace
+
+DashboardViewModel *ViewFixture::makeCoordinator(const QString &dir)
+{
+    auto runner = std::make_shared<SilentCommandRunner>();
+    return new DashboardViewModel(
+        std::make_unique<WatchlistStore>(dir + u"/watchlist.json"_s, dir + u"/no-home"_s),
+        std::make_unique<ScanHistoryStore>(dir + u"/history.json"_s), nullptr,
+        std::make_unique<PlatformDiagnosticsService>(runner), std::make_unique<SystemStatusService>(runner),
+        std::make_unique<IncidentStore>(dir + u"/incidents.json"_s),
+        // No bus: the verdict notifications go nowhere.
+        std::make_unique<GuardrailNotificationService>(QDBusConnection(u"syncwarden-no-bus"_s)));
+}

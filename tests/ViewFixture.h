@@ -1,0 +1,114 @@
+#pragma once
+
+// Shared by the view tests: a real coordinator whose stores live in a fresh folder and
+// whose watchlist is one of a few fixtures, so real scans give each health state.
+
+#include "Services/AppUpdateService.h"
+#include "Services/WatchlistStore.h"
+#include "ViewModels/DashboardViewModel.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <memory>
+
+namespace ViewFixture {
+
+using namespace Qt::StringLiterals;
+
+// safe: an empty folder inside the cloud drive (score 100); warning: one folder outside it
+// (score 84); danger: three missing folders (score 60).
+enum class Scenario
+{
+    safe,
+    warning,
+    danger
+};
+
+inline QString cloudDriveRoot()
+{
+    return QDir::homePath() + u"/Library/Mobile Documents/com~apple~CloudDocs"_s;
+}
+
+inline std::unique_ptr<QTemporaryDir> makeTemporaryDir()
+{
+    const QString base = qEnvironmentVariable("SYNCWARDEN_TEST_TMP", QDir::tempPath());
+    QDir().mkpath(base);
+    auto dir = std::make_unique<QTemporaryDir>(base + u"/view-XXXXXX"_s);
+    return dir;
+}
+
+inline void clearSettings()
+{
+    QSettings(u"tarnfield"_s, u"Syncwarden"_s).clear();
+}
+
+// A coordinator with its stores under dir and an empty watchlist.
+DashboardViewModel *makeCoordinator(const QString &dir);
+
+// Waits until no refresh is under way.
+inline bool waitIdle(DashboardViewModel *coordinator)
+{
+    for (int i = 0; i < 600 && coordinator->isScanning(); ++i)
+        QTest::qWait(100);
+    return !coordinator->isScanning();
+}
+
+// Points the coordinator's watchlist at the folders of the scenario, made under dir.
+inline void watch(DashboardViewModel *coordinator, const QString &dir, Scenario scenario)
+{
+    WatchlistStore *watchlist = coordinator->watchlist();
+    while (!watchlist->folders().isEmpty())
+        watchlist->removeFolder(watchlist->folders().first().id);
+    switch (scenario) {
+    case Scenario::safe: {
+        const QString folder = cloudDriveRoot() + u"/"_s + QDir(dir).dirName();
+        QDir().mkpath(folder);
+        watchlist->addFolder(QUrl::fromLocalFile(folder));
+        break;
+    }
+    case Scenario::warning: {
+        const QString folder = dir + u"/outside"_s;
+        QDir().mkpath(folder);
+        watchlist->addFolder(QUrl::fromLocalFile(folder));
+        break;
+    }
+    case Scenario::danger:
+        for (const char *name : {"gone-a", "gone-b", "gone-c"}) {
+            const QString folder = dir + u"/"_s + QLatin1StringView(name);
+            QDir().mkpath(folder);
+            watchlist->addFolder(QUrl::fromLocalFile(folder));
+            QDir(folder).removeRecursively();
+        }
+        break;
+    }
+    // Watchlist changes start refreshes of their own; let them end.
+    QTest::qWait(0);
+    waitIdle(coordinator);
+}
+
+// Runs one refresh to its end.
+inline bool refreshAndWait(DashboardViewModel *coordinator)
+{
+    waitIdle(coordinator);
+    QSignalSpy reports(coordinator, &DashboardViewModel::reportChanged);
+    coordinator->refresh();
+    for (int i = 0; i < 600 && coordinator->isScanning(); ++i)
+        QTest::qWait(100);
+    return !coordinator->isScanning() && reports.count() >= 1;
+}
+
+inline AppUpdateService *makeUpdateService(QList<QUrl> *opened = nullptr)
+{
+    return new AppUpdateService(BundleInfo::mainDictionary(), BundleInfo::mainBundlePath(),
+                                [opened](const QUrl &url) {
+                                    if (opened)
+                                        opened->append(url);
+                                });
+}
+
+} // namespace ViewFixture

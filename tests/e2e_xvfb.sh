@@ -1,0 +1,197 @@
+#!/usr/bin/env bash
+# End to end: the real application under Xvfb with trayer as the tray, on a fixture home
+# holding a cloud folder. Checks the first refresh's verdict in history.json, opens the
+# panel by clicking the tray icon, saves the main window in both looks, checks that a
+# second launch hands over to the running one, and quits through the application's menu.
+# Usage: e2e_xvfb.sh SYNCWARDEN E2E_GRAB OUTPUT_DIR
+set -euo pipefail
+
+app=$1
+grab=$2
+out=$3
+mkdir -p "$out"
+rm -f "$out/panel.png" "$out/main-liquid.png" "$out/main-classic.png"
+mkdir -p "${SYNCWARDEN_TEST_TMP:-$out}"
+work=$(mktemp -d "${SYNCWARDEN_TEST_TMP:-$out}/e2e.XXXXXX")
+
+pids=()
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${pids[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Polls a command for up to $1 seconds.
+wait_for() {
+    local seconds=$1
+    shift
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.2
+    done
+}
+
+# --- fixture home: a cloud folder whose files are all uploaded and local
+export HOME=$work/home XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run
+export TZ=UTC LC_ALL=C.UTF-8
+mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME/tarnfield" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+cloud="$HOME/Library/Mobile Documents/com~apple~CloudDocs"
+mkdir -p "$cloud/Clients"
+for file in "$cloud/Clients/invoice.txt" "$cloud/notes.md"; do
+    echo "content" >"$file"
+    setfattr -n user.cloud.ubiquitous -v 1 "$file"
+    setfattr -n user.cloud.uploaded -v 1 "$file"
+    setfattr -n user.cloud.uploading -v 0 "$file"
+    setfattr -n user.cloud.downloadingStatus -v current "$file"
+done
+settings=$XDG_CONFIG_HOME/tarnfield/Syncwarden.conf
+write_settings() {
+    printf '[General]\nmotionEnabled=false\nvisualStyle=%s\n' "$1" >"$settings"
+}
+write_settings liquid
+history=$XDG_DATA_HOME/com.tarnfield.Syncwarden/history.json
+
+# --- a private session bus that starts no service of the machine
+cat >"$work/bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$work</listen>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+bus_info=$(dbus-daemon --config-file="$work/bus.conf" --fork --print-address=1 --print-pid=1)
+export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus_info")
+pids+=("$(sed -n 2p <<<"$bus_info")")
+
+# --- X server and tray
+Xvfb -displayfd 5 -screen 0 1400x1000x24 -nolisten tcp 5>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=:$(head -n1 "$work/display")
+export QT_QPA_PLATFORM=xcb
+trayer --edge top --align right --widthtype pixel --width 120 --height 28 --transparent false \
+    >"$work/trayer.log" 2>&1 &
+pids+=($!)
+# The tray is up once its manager selection has an owner.
+tray_manager_up() { xprop -root >/dev/null 2>&1 && [ -n "$(xdotool search --class trayer 2>/dev/null)" ]; }
+wait_for 10 tray_manager_up || fail "trayer did not start"
+
+visible_windows_named() {
+    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true
+}
+window_width() {
+    xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p'
+}
+# The main window is the wide one titled "Syncwarden"; the panel the 380-wide one.
+find_window_of_width() {
+    local want=$1 id
+    for id in $(xdotool search --onlyvisible --class syncwarden 2>/dev/null); do
+        local width
+        width=$(window_width "$id")
+        if [ "$want" = main ] && [ "${width:-0}" -ge 860 ]; then echo "$id"; return 0; fi
+        if [ "$want" = panel ] && [ "${width:-0}" -eq 380 ]; then echo "$id"; return 0; fi
+    done
+    return 1
+}
+main_window_shown() { find_window_of_width main >/dev/null; }
+panel_shown() { find_window_of_width panel >/dev/null; }
+# The tray icon: our small window embedded in the tray.
+tray_icon() {
+    local id width
+    for id in $(xdotool search --onlyvisible --class syncwarden 2>/dev/null); do
+        width=$(window_width "$id")
+        if [ "${width:-0}" -gt 0 ] && [ "${width:-0}" -lt 100 ]; then echo "$id"; return 0; fi
+    done
+    return 1
+}
+tray_icon_mapped() { tray_icon >/dev/null; }
+
+app_pid=
+start_app() {
+    "$app" >"$work/app-$1.log" 2>&1 &
+    app_pid=$!
+    pids+=("$app_pid")
+    wait_for 30 main_window_shown || fail "main window did not appear ($1)"
+}
+quit_app() {
+    local main
+    main=$(find_window_of_width main)
+    xdotool mousemove --window "$main" 400 300 click 1
+    xdotool windowfocus "$main" 2>/dev/null || true
+    sleep 0.3
+    xdotool key --clearmodifiers ctrl+q
+    local deadline=$((SECONDS + 15))
+    while kill -0 "$app_pid" 2>/dev/null; do
+        [ $SECONDS -lt $deadline ] || fail "the application did not quit on Ctrl+Q"
+        sleep 0.2
+    done
+    local status=0
+    wait "$app_pid" || status=$?
+    [ "$status" -eq 0 ] || fail "the application ended with status $status"
+}
+screenshot() {
+    local id
+    id=$(find_window_of_width "$1")
+    sleep 0.5
+    "$grab" "$id" "$out/$2" || fail "could not save $2"
+    echo "saved $out/$2"
+}
+
+# --- first run: the liquid look
+start_app liquid
+wait_for 90 test -s "$history" || fail "the first refresh wrote no history.json"
+grep -q '"safeToClose": true' "$history" || { cat "$history" >&2; fail "the verdict is not safe to close"; }
+grep -q '"status": "safe"' "$history" || fail "the health state is not safe"
+grep -q '"score": 100' "$history" || fail "the trust score is not 100"
+
+wait_for 20 tray_icon_mapped || fail "no tray icon was mapped"
+tray=$(tray_icon)
+sleep 0.5
+panel_shown && fail "the panel is shown before any click"
+xdotool mousemove --window "$tray" 8 8 click 1
+wait_for 10 panel_shown || fail "clicking the tray icon did not show the panel"
+screenshot panel panel.png
+xdotool mousemove --window "$tray" 8 8 click 1
+panel_hidden() { ! panel_shown; }
+wait_for 10 panel_hidden || fail "a second click on the tray icon did not hide the panel"
+screenshot main main-liquid.png
+
+# A second launch hands over to this one and ends at once.
+windows_before=$(xdotool search --onlyvisible --class syncwarden | wc -l)
+second_status=0
+timeout 20 "$app" >"$work/app-second.log" 2>&1 || second_status=$?
+[ "$second_status" -eq 0 ] || fail "the second launch ended with status $second_status"
+[ "$(xdotool search --onlyvisible --class syncwarden | wc -l)" -eq "$windows_before" ] \
+    || fail "the second launch opened windows of its own"
+kill -0 "$app_pid" || fail "the first instance ended"
+quit_app
+
+# --- second run: the classic look
+write_settings classic
+start_app classic
+screenshot main main-classic.png
+quit_app
+
+for picture in panel.png main-liquid.png main-classic.png; do
+    [ -s "$out/$picture" ] || fail "$picture is missing"
+done
+echo "end-to-end run passed"

@@ -1,0 +1,247 @@
+#include "ViewFixture.h"
+#include "Views/AppBackdropView.h"
+#include "Views/CapsuleView.h"
+#include "Views/DashboardView.h"
+#include "Views/ElidedLabel.h"
+#include "Views/MainTabShellView.h"
+#include "Views/PremiumTabScaffold.h"
+#include "Views/Theme.h"
+#include "Views/ViewSettings.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QProcessEnvironment>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+using namespace Qt::StringLiterals;
+
+class TestMainTabShellView final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void demoTabRule_data();
+    void demoTabRule();
+    void demoTabOpensThatPage();
+    void extraTabLabelAndCapsules();
+    void primaryTabButtonsSelect();
+    void unbuiltPagesSayItAndPagesStartAfresh();
+    void buildLabelAndLongStatusLine();
+    void minimumSizeAndScrollingTabs();
+    void everyShowingStartsAutoRefresh();
+    void styleChangeSwapsTheBackdropLook();
+
+private:
+    MainTabShellView *makeShell(const QString &demoTab = {}, bool setDemoTab = false);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    DashboardViewModel *m_coordinator = nullptr;
+    AppUpdateService *m_updates = nullptr;
+};
+
+void TestMainTabShellView::init()
+{
+    ViewFixture::clearSettings();
+    QSettings(u"tarnfield"_s, u"Syncwarden"_s).setValue(u"motionEnabled"_s, false);
+    m_dir = ViewFixture::makeTemporaryDir();
+    m_coordinator = ViewFixture::makeCoordinator(m_dir->path());
+    m_updates = ViewFixture::makeUpdateService();
+}
+
+void TestMainTabShellView::cleanup()
+{
+    ViewFixture::waitIdle(m_coordinator);
+    delete m_updates;
+    delete m_coordinator;
+    m_dir.reset();
+}
+
+MainTabShellView *TestMainTabShellView::makeShell(const QString &demoTab, bool setDemoTab)
+{
+    QProcessEnvironment environment;
+    if (setDemoTab)
+        environment.insert(u"SYNCWARDEN_DEMO_TAB"_s, demoTab);
+    return new MainTabShellView(m_coordinator, m_updates, nullptr, environment);
+}
+
+void TestMainTabShellView::demoTabRule_data()
+{
+    QTest::addColumn<bool>("set");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<AppTab>("tab");
+    QTest::newRow("unset") << false << QString() << AppTab::overview;
+    QTest::newRow("tools") << true << u"tools"_s << AppTab::tools;
+    QTest::newRow("iCloud") << true << u"iCloud"_s << AppTab::iCloud;
+    QTest::newRow("Tools") << true << u"Tools"_s << AppTab::overview;
+    QTest::newRow("empty") << true << QString() << AppTab::overview;
+    QTest::newRow("trailing space") << true << u"faq "_s << AppTab::overview;
+    QTest::newRow("title not raw value") << true << u"FAQ"_s << AppTab::overview;
+}
+
+void TestMainTabShellView::demoTabRule()
+{
+    QFETCH(bool, set);
+    QFETCH(QString, value);
+    QFETCH(AppTab, tab);
+    QProcessEnvironment environment;
+    if (set)
+        environment.insert(u"SYNCWARDEN_DEMO_TAB"_s, value);
+    QCOMPARE(MainTabShellView::initialTab(environment), tab);
+}
+
+void TestMainTabShellView::demoTabOpensThatPage()
+{
+    std::unique_ptr<MainTabShellView> shell(makeShell(u"tools"_s, true));
+    QCOMPARE(shell->selectedTab(), AppTab::tools);
+    QCOMPARE(shell->currentPage()->objectName(), u"page-tools"_s);
+    QCOMPARE(shell->extraMenuButton()->fill(), Theme::white(0.2));
+    QVERIFY(!shell->extraTabLabel()->isHidden());
+    QCOMPARE(shell->extraTabLabel()->text(), u"Tools"_s);
+}
+
+void TestMainTabShellView::extraTabLabelAndCapsules()
+{
+    std::unique_ptr<MainTabShellView> shell(makeShell());
+    shell->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shell.get()));
+    QCOMPARE(shell->extraMenuButton()->text(), u"+7"_s);
+    QCOMPARE(shell->extraMenuButton()->trailingSymbol(), u"chevron.down"_s);
+    QCOMPARE(shell->extraMenuButton()->fill(), Theme::white(0.08));
+    QVERIFY(shell->extraTabLabel()->isHidden());
+
+    const QList<QAction *> items = shell->extraMenu()->actions();
+    QStringList titles;
+    for (QAction *item : items)
+        titles.append(item->text());
+    QCOMPARE(titles, (QStringList{u"System"_s, u"Network"_s, u"Storage"_s, u"Power"_s, u"Performance"_s,
+                                  u"FAQ"_s, u"Tools"_s}));
+    items[4]->trigger();
+    QCOMPARE(shell->selectedTab(), AppTab::performance);
+    QVERIFY(shell->extraTabLabel()->isVisible());
+    QCOMPARE(shell->extraTabLabel()->text(), u"Performance"_s);
+    QCOMPARE(shell->extraMenuButton()->fill(), Theme::white(0.2));
+    QCOMPARE(shell->extraMenuButton()->text(), u"+7"_s);
+    for (AppTab tab : primaryTabs)
+        QCOMPARE(shell->tabButton(tab)->fill(), Theme::white(0.12));
+
+    QTest::mouseClick(shell->tabButton(AppTab::why), Qt::LeftButton);
+    QCOMPARE(shell->selectedTab(), AppTab::why);
+    QVERIFY(shell->extraTabLabel()->isHidden());
+    QCOMPARE(shell->extraMenuButton()->fill(), Theme::white(0.08));
+}
+
+void TestMainTabShellView::primaryTabButtonsSelect()
+{
+    std::unique_ptr<MainTabShellView> shell(makeShell());
+    QStringList labels;
+    for (AppTab tab : primaryTabs) {
+        CapsuleView *button = shell->tabButton(tab);
+        labels.append(button->text());
+        QCOMPARE(button->leadingSymbol(), sfSymbol(tab));
+        QCOMPARE(button->accessibleName(), title(tab));
+    }
+    QCOMPARE(labels,
+             (QStringList{u"Overview"_s, u"Why"_s, u"Incidents"_s, u"Status"_s, u"iCloud"_s, u"Finder"_s}));
+    QVERIFY(!shell->tabButton(AppTab::system));
+    QCOMPARE(shell->tabButton(AppTab::overview)->fill(), Theme::white(0.24));
+    QCOMPARE(shell->tabButton(AppTab::status)->fill(), Theme::white(0.12));
+    shell->tabButton(AppTab::status)->click();
+    QCOMPARE(shell->tabButton(AppTab::status)->fill(), Theme::white(0.24));
+    QCOMPARE(shell->tabButton(AppTab::overview)->fill(), Theme::white(0.12));
+}
+
+void TestMainTabShellView::unbuiltPagesSayItAndPagesStartAfresh()
+{
+    std::unique_ptr<MainTabShellView> shell(makeShell());
+    QVERIFY(qobject_cast<DashboardView *>(shell->currentPage()));
+    shell->tabButton(AppTab::finder)->click();
+    auto *page = qobject_cast<PremiumTabScaffold *>(shell->currentPage());
+    QVERIFY(page);
+    QCOMPARE(page->titleLabel()->text(), u"Finder"_s);
+    bool saysNotBuilt = false;
+    for (QLabel *label : page->findChildren<QLabel *>())
+        saysNotBuilt |= label->text() == "This page is not built yet."_L1;
+    QVERIFY(saysNotBuilt);
+
+    // Leaving and coming back builds the page again.
+    QPointer<QWidget> firstDashboard;
+    shell->tabButton(AppTab::overview)->click();
+    firstDashboard = shell->currentPage();
+    shell->tabButton(AppTab::why)->click();
+    shell->tabButton(AppTab::overview)->click();
+    QVERIFY(shell->currentPage() != firstDashboard.data());
+    QTRY_VERIFY(!firstDashboard);
+}
+
+void TestMainTabShellView::buildLabelAndLongStatusLine()
+{
+    std::unique_ptr<MainTabShellView> shell(makeShell());
+    shell->resize(1000, 720);
+    shell->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shell.get()));
+    QCOMPARE(shell->buildLabel()->text(), u"Build "_s + m_updates->versionLabel());
+    QCOMPARE(shell->rescanButton()->text(), u"Rescan"_s);
+    const int barWidth = shell->width();
+    m_updates->checkForUpdates();
+    QCOMPARE(shell->updateStatusLine()->text(), m_updates->updateStatusLine());
+    ElidedLabel *line = shell->updateStatusLine();
+    // No status text of the service is this long; the line must still keep its limit.
+    line->setText(QString(400, u'x'));
+    QTRY_VERIFY(line->width() <= 300);
+    QVERIFY(line->displayedText().endsWith(QChar(0x2026)));
+    QCOMPARE(shell->width(), barWidth);
+    QCOMPARE(line->text(), QString(400, u'x'));
+}
+
+void TestMainTabShellView::minimumSizeAndScrollingTabs()
+{
+    std::unique_ptr<MainTabShellView> shell(makeShell());
+    QCOMPARE(shell->minimumSize(), QSize(860, 700));
+    shell->resize(400, 300);
+    shell->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shell.get()));
+    QVERIFY(shell->width() >= 860 && shell->height() >= 700);
+    // The right part keeps its place; the tabs scroll when they do not fit.
+    const QRect rescan = shell->rescanButton()->geometry();
+    QVERIFY(shell->tabScroller()->geometry().right() <
+            shell->rescanButton()->mapTo(shell.get(), QPoint()).x());
+    QVERIFY(rescan.width() > 0);
+}
+
+void TestMainTabShellView::everyShowingStartsAutoRefresh()
+{
+    ViewFixture::watch(m_coordinator, m_dir->path(), ViewFixture::Scenario::safe);
+    std::unique_ptr<MainTabShellView> shell(makeShell(u"faq"_s, true));
+    QSignalSpy reports(m_coordinator, &DashboardViewModel::reportChanged);
+    QVERIFY(!m_coordinator->isScanning());
+    shell->show();
+    QVERIFY(m_coordinator->isScanning());
+    QVERIFY(ViewFixture::waitIdle(m_coordinator));
+    QCOMPARE(reports.count(), 1);
+    shell->hide();
+    shell->show();
+    QVERIFY(m_coordinator->isScanning());
+    QVERIFY(ViewFixture::waitIdle(m_coordinator));
+    QCOMPARE(reports.count(), 2);
+    // The Rescan button of the bar.
+    shell->rescanButton()->click();
+    QVERIFY(m_coordinator->isScanning());
+}
+
+void TestMainTabShellView::styleChangeSwapsTheBackdropLook()
+{
+    std::unique_ptr<MainTabShellView> shell(makeShell(u"faq"_s, true));
+    QCOMPARE(shell->backdrop()->style(), VisualStyle::liquid);
+    QVERIFY(!shell->backdrop()->motionEnabled());
+    ViewSettings::instance().setVisualStyleRaw(u"classic"_s);
+    QCOMPARE(shell->backdrop()->style(), VisualStyle::classic);
+    ViewSettings::instance().setVisualStyleRaw(u"CLASSIC"_s);
+    QCOMPARE(shell->backdrop()->style(), VisualStyle::liquid);
+}
+
+QTEST_MAIN(TestMainTabShellView)
+#include "tst_maintabshellview.moc"

@@ -1,0 +1,220 @@
+#include "Services/ScanHistoryStore.h"
+#include "ViewFixture.h"
+#include "Views/DashboardView.h"
+#include "Views/ElidedLabel.h"
+#include "Views/MenuBarSnapshotView.h"
+#include "Views/SegmentedPicker.h"
+#include "Views/Theme.h"
+#include "Views/ViewSettings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+using ViewFixture::Scenario;
+
+class TestMenuBarSnapshotView final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void rowsBeforeTheFirstScan();
+    void rowsForEachHealthState_data();
+    void rowsForEachHealthState();
+    void lastFailedScanStaysAfterASafeScan();
+    void themePickerBindsBothWays();
+    void terminologyToggleReachesAnOpenDashboard();
+    void ctrlRRescansAndEveryShowingRefreshes();
+    void buildBlockAndUpdateCheck();
+    void terminologyGuideOpensFromThePanel();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    DashboardViewModel *m_coordinator = nullptr;
+    AppUpdateService *m_updates = nullptr;
+    QList<QUrl> m_opened;
+};
+
+void TestMenuBarSnapshotView::init()
+{
+    ViewFixture::clearSettings();
+    m_dir = ViewFixture::makeTemporaryDir();
+    m_coordinator = ViewFixture::makeCoordinator(m_dir->path());
+    m_opened.clear();
+    m_updates = ViewFixture::makeUpdateService(&m_opened);
+}
+
+void TestMenuBarSnapshotView::cleanup()
+{
+    ViewFixture::waitIdle(m_coordinator);
+    delete m_updates;
+    delete m_coordinator;
+    m_dir.reset();
+}
+
+void TestMenuBarSnapshotView::rowsBeforeTheFirstScan()
+{
+    MenuBarSnapshotView panel(m_coordinator, m_updates);
+    panel.adjustSize();
+    QCOMPARE(panel.width(), 380);
+    QCOMPARE(panel.headerSymbolName(), u"exclamationmark.triangle.fill"_s);
+    QCOMPARE(panel.headerText()->text(), u"Yellow Needs Attention"_s);
+    QCOMPARE(panel.headerText()->palette().color(QPalette::WindowText),
+             Theme::named(Theme::NamedColor::yellow));
+    QCOMPARE(panel.scoreText()->text(), u"0"_s);
+    QCOMPARE(panel.verdictText()->text(), u"Do not close yet"_s);
+    QCOMPARE(panel.scoresText()->text(), u"Upload Trust 0 · Local 0"_s);
+    QVERIFY(panel.topBlockerBlock()->isHidden());
+    QVERIFY(panel.lastFailedBlock()->isHidden());
+}
+
+void TestMenuBarSnapshotView::rowsForEachHealthState_data()
+{
+    QTest::addColumn<Scenario>("scenario");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<QString>("score");
+    QTest::addColumn<QString>("verdict");
+    QTest::addColumn<QString>("topBlocker");
+    QTest::newRow("safe") << Scenario::safe << u"Green Safe"_s << u"checkmark.seal.fill"_s << u"100"_s
+                          << u"Safe to close now"_s << QString();
+    QTest::newRow("warning") << Scenario::warning << u"Yellow Needs Attention"_s
+                             << u"exclamationmark.triangle.fill"_s << u"84"_s << u"Do not close yet"_s
+                             << u"Outside iCloud: outside"_s;
+    QTest::newRow("danger") << Scenario::danger << u"Red Unsafe"_s << u"xmark.octagon.fill"_s << u"60"_s
+                            << u"Do not close yet"_s << u"Folder Unavailable: gone-a"_s;
+}
+
+void TestMenuBarSnapshotView::rowsForEachHealthState()
+{
+    QFETCH(Scenario, scenario);
+    QFETCH(QString, header);
+    QFETCH(QString, symbol);
+    QFETCH(QString, score);
+    QFETCH(QString, verdict);
+    QFETCH(QString, topBlocker);
+    MenuBarSnapshotView panel(m_coordinator, m_updates);
+    ViewFixture::watch(m_coordinator, m_dir->path(), scenario);
+    QVERIFY(ViewFixture::refreshAndWait(m_coordinator));
+    const SyncHealthReport &report = m_coordinator->report();
+    QCOMPARE(panel.headerText()->text(), header);
+    QCOMPARE(panel.headerSymbolName(), symbol);
+    QCOMPARE(panel.scoreText()->text(), score);
+    QCOMPARE(panel.scoreText()->palette().color(QPalette::WindowText), Theme::stateColor(report.status));
+    QCOMPARE(panel.verdictText()->text(), verdict);
+    QCOMPARE(panel.scoresText()->text(),
+             u"Upload Trust "_s + score + u" · Local "_s + QString::number(report.localAvailabilityScore));
+    QCOMPARE(panel.topBlockerBlock()->isHidden(), topBlocker.isEmpty());
+    if (!topBlocker.isEmpty())
+        QCOMPARE(panel.topBlockerText()->text(), topBlocker);
+    const bool failed = !report.safeToClose;
+    QCOMPARE(panel.lastFailedBlock()->isHidden(), !failed);
+    if (failed) {
+        const ScanSnapshot snapshot = m_coordinator->historyStore()->snapshots().first();
+        QCOMPARE(panel.lastFailedTime()->text(), Theme::timeOfDay(snapshot.timestamp));
+        QVERIFY(!panel.lastFailedTime()->text().contains(QString::number(snapshot.timestamp.date().year())));
+        QCOMPARE(panel.lastFailedReason()->text(), title(*snapshot.topBlockerReason));
+        QCOMPARE(panel.lastFailedPath()->text(), *snapshot.topBlockerFilePath);
+    }
+}
+
+void TestMenuBarSnapshotView::lastFailedScanStaysAfterASafeScan()
+{
+    MenuBarSnapshotView panel(m_coordinator, m_updates);
+    ViewFixture::watch(m_coordinator, m_dir->path(), Scenario::danger);
+    QVERIFY(ViewFixture::refreshAndWait(m_coordinator));
+    const QString failedAt = panel.lastFailedTime()->text();
+    ViewFixture::watch(m_coordinator, m_dir->path(), Scenario::safe);
+    QVERIFY(ViewFixture::refreshAndWait(m_coordinator));
+    QCOMPARE(panel.verdictText()->text(), u"Safe to close now"_s);
+    QVERIFY(panel.topBlockerBlock()->isHidden());
+    QVERIFY(!panel.lastFailedBlock()->isHidden());
+    QCOMPARE(m_coordinator->lastFailedSnapshot()->topBlockerReason,
+             std::optional(BlockerReason::unavailableFolder));
+    QVERIFY(!failedAt.isEmpty());
+}
+
+void TestMenuBarSnapshotView::themePickerBindsBothWays()
+{
+    QSettings(u"tarnfield"_s, u"Syncwarden"_s).setValue(u"visualStyle"_s, u"glass"_s);
+    MenuBarSnapshotView panel(m_coordinator, m_updates);
+    SegmentedPicker *picker = panel.themePicker();
+    QVERIFY(picker->selectedTag().isEmpty());
+    QCOMPARE(picker->titleLabel()->text(), u"Theme"_s);
+    QTest::mouseClick(picker->segment(u"classic"_s), Qt::LeftButton);
+    QCOMPARE(QSettings(u"tarnfield"_s, u"Syncwarden"_s).value(u"visualStyle"_s).toString(), u"classic"_s);
+    // The dashboard built afterwards, and one already open, show the same choice.
+    DashboardView dashboard(m_coordinator);
+    QCOMPARE(dashboard.stylePicker()->selectedTag(), u"classic"_s);
+    QTest::mouseClick(dashboard.stylePicker()->segment(u"liquid"_s), Qt::LeftButton);
+    QCOMPARE(picker->selectedTag(), u"liquid"_s);
+}
+
+void TestMenuBarSnapshotView::terminologyToggleReachesAnOpenDashboard()
+{
+    MenuBarSnapshotView panel(m_coordinator, m_updates);
+    DashboardView dashboard(m_coordinator);
+    dashboard.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dashboard));
+    QVERIFY(!panel.terminologyToggle()->isChecked());
+    QVERIFY(!dashboard.terminologyButton()->isVisible());
+    panel.terminologyToggle()->click();
+    QCOMPARE(QSettings(u"tarnfield"_s, u"Syncwarden"_s).value(u"showTerminologyOnDashboard"_s).toBool(),
+             true);
+    QVERIFY(dashboard.terminologyButton()->isVisible());
+    panel.terminologyToggle()->click();
+    QVERIFY(!dashboard.terminologyButton()->isVisible());
+}
+
+void TestMenuBarSnapshotView::ctrlRRescansAndEveryShowingRefreshes()
+{
+    ViewFixture::watch(m_coordinator, m_dir->path(), Scenario::safe);
+    MenuBarSnapshotView panel(m_coordinator, m_updates);
+    QSignalSpy reports(m_coordinator, &DashboardViewModel::reportChanged);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowActive(&panel));
+    QVERIFY(m_coordinator->isScanning());
+    // Pressed while the refresh runs: nothing more.
+    QTest::keyClick(&panel, Qt::Key_R, Qt::ControlModifier);
+    QVERIFY(ViewFixture::waitIdle(m_coordinator));
+    QCOMPARE(reports.count(), 1);
+    QTest::keyClick(&panel, Qt::Key_R, Qt::ControlModifier);
+    QVERIFY(m_coordinator->isScanning());
+    QVERIFY(ViewFixture::waitIdle(m_coordinator));
+    QCOMPARE(reports.count(), 2);
+    panel.hide();
+    panel.show();
+    QVERIFY(m_coordinator->isScanning());
+    QVERIFY(ViewFixture::waitIdle(m_coordinator));
+    QCOMPARE(reports.count(), 3);
+}
+
+void TestMenuBarSnapshotView::buildBlockAndUpdateCheck()
+{
+    MenuBarSnapshotView panel(m_coordinator, m_updates);
+    QCOMPARE(panel.buildText()->text(), u"Build "_s + m_updates->versionLabel());
+    QVERIFY(panel.buildText()->text().startsWith(u"Build v"_s));
+    QTest::mouseClick(panel.checkForUpdatesButton(), Qt::LeftButton);
+    QCOMPARE(m_opened.size(), 1);
+    QVERIFY(!m_updates->updateStatusLine().isEmpty());
+    QCOMPARE(panel.updateStatusText()->text(), m_updates->updateStatusLine());
+}
+
+void TestMenuBarSnapshotView::terminologyGuideOpensFromThePanel()
+{
+    MenuBarSnapshotView panel(m_coordinator, m_updates);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QTest::mouseClick(panel.terminologyGuideButton(), Qt::LeftButton);
+    QVERIFY(panel.terminologyGuide());
+    QVERIFY(QTest::qWaitForWindowActive(panel.terminologyGuide()));
+    QTest::keyClick(panel.terminologyGuide(), Qt::Key_W, Qt::ControlModifier);
+    QTRY_VERIFY(!panel.terminologyGuide());
+}
+
+QTEST_MAIN(TestMenuBarSnapshotView)
+#include "tst_menubarsnapshotview.moc"

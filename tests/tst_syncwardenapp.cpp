@@ -1,0 +1,208 @@
+#include "SyncwardenApp.h"
+#include "ViewFixture.h"
+#include "Views/MainTabShellView.h"
+#include "Views/MenuBarSnapshotView.h"
+#include "Views/SymbolIcons.h"
+#include "Views/Theme.h"
+
+#include <QApplication>
+#include <QLocalSocket>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QThread>
+
+#include <atomic>
+
+using namespace Qt::StringLiterals;
+using ViewFixture::Scenario;
+
+class TestSyncwardenApp final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void trayIconFollowsTheReport();
+    void mainWindowAndItsMenu();
+    void trayMenuOpensAndQuits();
+    void closingTheMainWindowKeepsTheCoordinator();
+    void laterLaunchShowsTheRunningWindow();
+    void strangersAndStaleSocketsAreHandled();
+    void noTrayStillRunsTheMainWindow();
+
+private:
+    std::unique_ptr<SyncwardenApp> makeApp(bool tray = true);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestSyncwardenApp::init()
+{
+    ViewFixture::clearSettings();
+    QSettings(u"tarnfield"_s, u"Syncwarden"_s).setValue(u"motionEnabled"_s, false);
+    m_dir = ViewFixture::makeTemporaryDir();
+}
+
+void TestSyncwardenApp::cleanup()
+{
+    m_dir.reset();
+}
+
+std::unique_ptr<SyncwardenApp> TestSyncwardenApp::makeApp(bool tray)
+{
+    return std::make_unique<SyncwardenApp>(ViewFixture::makeCoordinator(m_dir->path()),
+                                           ViewFixture::makeUpdateService(), tray);
+}
+
+void TestSyncwardenApp::trayIconFollowsTheReport()
+{
+    auto app = makeApp();
+    QSystemTrayIcon *tray = app->trayIcon();
+    QVERIFY(tray);
+    QCOMPARE(app->menuBarSymbol(), u"exclamationmark.triangle.fill"_s);
+    QCOMPARE(tray->toolTip(), u"Syncwarden: Yellow Needs Attention"_s);
+    const auto iconImage = [tray] {
+        return tray->icon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const auto symbolImage = [](const QString &name, HealthState state) {
+        return SymbolIcons::image(name, Theme::stateColor(state), 32).convertToFormat(QImage::Format_ARGB32);
+    };
+    QCOMPARE(iconImage(), symbolImage(u"exclamationmark.triangle.fill"_s, HealthState::warning));
+
+    // No user action: a refresh publishes a safe report and the icon turns.
+    ViewFixture::watch(app->viewModel(), m_dir->path(), Scenario::safe);
+    QVERIFY(ViewFixture::refreshAndWait(app->viewModel()));
+    QCOMPARE(app->viewModel()->report().status, HealthState::safe);
+    QCOMPARE(app->menuBarSymbol(), u"checkmark.seal.fill"_s);
+    QCOMPARE(tray->toolTip(), u"Syncwarden: Green Safe"_s);
+    QCOMPARE(iconImage(), symbolImage(u"checkmark.seal.fill"_s, HealthState::safe));
+
+    ViewFixture::watch(app->viewModel(), m_dir->path(), Scenario::danger);
+    QVERIFY(ViewFixture::refreshAndWait(app->viewModel()));
+    QCOMPARE(app->menuBarSymbol(), u"xmark.octagon.fill"_s);
+    QCOMPARE(iconImage(), symbolImage(u"xmark.octagon.fill"_s, HealthState::danger));
+}
+
+void TestSyncwardenApp::mainWindowAndItsMenu()
+{
+    auto app = makeApp();
+    QMainWindow *window = app->mainWindow();
+    QCOMPARE(window->windowTitle(), u"Syncwarden"_s);
+    QCOMPARE(window->centralWidget(), app->tabShell());
+    const QList<QAction *> menus = window->menuBar()->actions();
+    QCOMPARE(menus.size(), 1);
+    QStringList items;
+    QList<QKeySequence> shortcuts;
+    for (QAction *item : menus.first()->menu()->actions()) {
+        if (item->isSeparator())
+            continue;
+        items.append(item->text());
+        shortcuts.append(item->shortcut());
+    }
+    QCOMPARE(items, (QStringList{u"About Syncwarden"_s, u"Check for Updates..."_s, u"Open Release Notes"_s,
+                                 u"Quit Syncwarden"_s}));
+    QCOMPARE(shortcuts[1], QKeySequence(Qt::CTRL | Qt::Key_U));
+    QVERIFY(shortcuts[2].isEmpty());
+
+    // Ctrl+U in the active main window checks for updates.
+    app->start();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QSignalSpy status(app->updateService(), &AppUpdateService::updateStatusLineChanged);
+    QTest::keyClick(window, Qt::Key_U, Qt::ControlModifier);
+    QTRY_COMPARE(status.count(), 1);
+    QVERIFY(app->updateService()->updateStatusLine().startsWith(u"Opened downloads page at "_s));
+}
+
+void TestSyncwardenApp::trayMenuOpensAndQuits()
+{
+    auto app = makeApp();
+    QMenu *menu = app->trayIcon()->contextMenu();
+    QVERIFY(menu);
+    QStringList items;
+    for (QAction *item : menu->actions())
+        items.append(item->text());
+    QCOMPARE(items, (QStringList{u"Open Syncwarden"_s, u"Quit Syncwarden"_s}));
+    QVERIFY(!app->mainWindow()->isVisible());
+    menu->actions().first()->trigger();
+    QVERIFY(app->mainWindow()->isVisible());
+    ViewFixture::waitIdle(app->viewModel());
+
+    // Activating the icon toggles the panel.
+    emit app->trayIcon()->activated(QSystemTrayIcon::Trigger);
+    QVERIFY(app->panel()->isVisible());
+    emit app->trayIcon()->activated(QSystemTrayIcon::Trigger);
+    QVERIFY(!app->panel()->isVisible());
+    QVERIFY(ViewFixture::waitIdle(app->viewModel()));
+}
+
+void TestSyncwardenApp::closingTheMainWindowKeepsTheCoordinator()
+{
+    auto app = makeApp();
+    QPointer<DashboardViewModel> coordinator = app->viewModel();
+    app->start();
+    QVERIFY(QTest::qWaitForWindowExposed(app->mainWindow()));
+    QVERIFY(ViewFixture::waitIdle(coordinator));
+    QVERIFY(!QApplication::quitOnLastWindowClosed());
+    app->mainWindow()->close();
+    QVERIFY(!app->mainWindow()->isVisible());
+    QVERIFY(coordinator);
+    // The panel still works and its showing still refreshes.
+    ViewFixture::watch(coordinator, m_dir->path(), Scenario::safe);
+    app->panel()->show();
+    QVERIFY(coordinator->isScanning());
+    QVERIFY(ViewFixture::waitIdle(coordinator));
+    QCOMPARE(coordinator->report().status, HealthState::safe);
+}
+
+void TestSyncwardenApp::laterLaunchShowsTheRunningWindow()
+{
+    auto app = makeApp();
+    const QString name = m_dir->path() + u"/instance"_s;
+    QVERIFY(!SyncwardenApp::askRunningInstanceToShow(name));
+    QVERIFY(app->listenForLaterLaunches(name));
+    QVERIFY(!app->mainWindow()->isVisible());
+    // The later launch blocks while it knocks, so it runs on its own thread here.
+    std::atomic<bool> answered = false;
+    std::unique_ptr<QThread> launch(
+        QThread::create([&] { answered = SyncwardenApp::askRunningInstanceToShow(name); }));
+    launch->start();
+    QTRY_VERIFY(app->mainWindow()->isVisible());
+    QVERIFY(launch->wait(5000));
+    QVERIFY(answered);
+    QVERIFY(ViewFixture::waitIdle(app->viewModel()));
+}
+
+void TestSyncwardenApp::strangersAndStaleSocketsAreHandled()
+{
+    const QString name = m_dir->path() + u"/stale"_s;
+    // A socket file left behind by an instance that died.
+    {
+        QFile leftover(name);
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+    }
+    auto app = makeApp();
+    QVERIFY(app->listenForLaterLaunches(name));
+
+    QLocalSocket stranger;
+    stranger.connectToServer(name);
+    QVERIFY(stranger.waitForConnected(2000));
+    stranger.write("open /etc/passwd\n");
+    QVERIFY(stranger.waitForBytesWritten(2000));
+    QTRY_COMPARE(stranger.state(), QLocalSocket::UnconnectedState);
+    QVERIFY(!app->mainWindow()->isVisible());
+}
+
+void TestSyncwardenApp::noTrayStillRunsTheMainWindow()
+{
+    auto app = makeApp(false);
+    QVERIFY(!app->trayIcon());
+    app->start();
+    QVERIFY(QTest::qWaitForWindowExposed(app->mainWindow()));
+    QVERIFY(app->viewModel()->isScanning());
+    QVERIFY(ViewFixture::waitIdle(app->viewModel()));
+}
+
+QTEST_MAIN(TestSyncwardenApp)
+#include "tst_syncwardenapp.moc"
