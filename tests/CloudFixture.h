@@ -1,6 +1,6 @@
 #pragma once
 
-// Builds fixture trees with real "user.cloud.*" attributes under SYNCWARDEN_TEST_TMP.
+// Builds fixture trees with real "user.cloud.*" attributes (in folders made with FileFixture).
 
 #include <QByteArray>
 #include <QDateTime>
@@ -21,14 +21,6 @@ namespace CloudFixture {
 
 // Attribute name after "user.cloud." mapped to its value.
 using Attributes = QMap<QByteArray, QByteArray>;
-
-inline QString tempRoot()
-{
-    const QString root =
-        qEnvironmentVariable("SYNCWARDEN_TEST_TMP", QDir::currentPath() + QStringLiteral("/tmp"));
-    QDir().mkpath(root);
-    return root;
-}
 
 inline bool setAttribute(const QByteArray &path, const QByteArray &name, const QByteArray &value)
 {

@@ -1,3 +1,5 @@
+#include "FileFixture.h"
+
 #include "Platform/ProcessCommandRunner.h"
 
 #include <QDir>
@@ -38,22 +40,14 @@ private:
 
 void TestCommandRunner::init()
 {
-    const QString tmp = qEnvironmentVariable("SYNCWARDEN_TEST_TMP", QDir::tempPath());
-    QDir().mkpath(tmp);
-    m_dir = std::make_unique<QTemporaryDir>(tmp + u"/runner-XXXXXX"_s);
+    m_dir = FileFixture::temporaryDir(u"runner"_s);
     QVERIFY(m_dir->isValid());
 }
 
 QString TestCommandRunner::script(const QString &name, const QByteArray &body)
 {
     const QString path = m_dir->filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    file.write("#!/bin/sh\n" + body + '\n');
-    file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return path;
+    return FileFixture::writeScript(path, body) ? path : QString();
 }
 
 void TestCommandRunner::runsScripts_data()
@@ -115,10 +109,7 @@ void TestCommandRunner::unstartableCommandsGiveNoValue_data()
 void TestCommandRunner::unstartableCommandsGiveNoValue()
 {
     QFETCH(QString, name);
-    QFile plain(m_dir->filePath(u"plain-file"_s));
-    QVERIFY(plain.open(QIODevice::WriteOnly));
-    plain.write("#!/bin/sh\necho hi\n");
-    plain.close();
+    QVERIFY(FileFixture::writeScript(m_dir->filePath(u"plain-file"_s), "echo hi", false));
     QVERIFY(QDir(m_dir->path()).mkdir(u"folder"_s));
 
     ProcessCommandRunner runner(10s);

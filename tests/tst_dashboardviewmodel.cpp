@@ -1,3 +1,5 @@
+#include "FileFixture.h"
+
 #include "Models/JsonCodec.h"
 #include "Models/ProofPacket.h"
 #include "Services/DataFile.h"
@@ -206,9 +208,7 @@ private:
 
 void TestDashboardViewModel::init()
 {
-    const QString base = qEnvironmentVariable("SYNCWARDEN_TEST_TMP", QDir::tempPath());
-    QDir().mkpath(base);
-    m_tmp = std::make_unique<QTemporaryDir>(base + u"/coordinator-XXXXXX"_s);
+    m_tmp = FileFixture::temporaryDir(u"coordinator"_s);
     QVERIFY(m_tmp->isValid());
     QVERIFY(QDir().mkpath(path(u"home"_s)));
     userDefaults().clear();

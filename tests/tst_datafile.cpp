@@ -1,3 +1,5 @@
+#include "FileFixture.h"
+
 #include "Models/JsonCodec.h"
 #include "Services/DataFile.h"
 
@@ -22,35 +24,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using FileFixture::damagedCopies;
+using FileFixture::readBytes;
+using FileFixture::writeBytes;
+
 const QDateTime fixedNow(QDate(2026, 12, 18), QTime(17, 44, 55, 250), Qt::UTC);
 const QString fixedStamp = u"20261218T174455Z"_s;
 
 QDateTime fixedClock()
 {
     return fixedNow;
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QStringList damagedCopies(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.dir().entryList({info.fileName() + u".damaged-*"_s}, QDir::AllEntries | QDir::Hidden,
-                                QDir::Name);
 }
 
 // One generation of the large list the writer process saves over and over: few records,
@@ -137,9 +120,7 @@ private:
 
 void TestDataFile::init()
 {
-    const QString root = qEnvironmentVariable("SYNCWARDEN_TEST_TMP", QDir::tempPath());
-    QDir().mkpath(root);
-    m_dir = std::make_unique<QTemporaryDir>(root + u"/datafile-XXXXXX"_s);
+    m_dir = FileFixture::temporaryDir(u"datafile"_s);
     QVERIFY(m_dir->isValid());
 }
 

@@ -1,3 +1,5 @@
+#include "BusFixture.h"
+
 #include "Services/GuardrailNotificationService.h"
 
 #include <QDBusConnection>
@@ -5,14 +7,10 @@
 #include <QDir>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-
-#include <signal.h>
 
 using namespace Qt::StringLiterals;
 
@@ -114,9 +112,7 @@ private:
     void runTransition(GuardrailNotificationService &service, std::optional<bool> previous,
                        const SyncHealthReport &report);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_address;
-    qint64 m_daemonPid = 0;
+    PrivateBus m_bus;
     QThread m_serverThread;
     FakeNotificationServer *m_server = nullptr;
     QString m_serverConnectionName = u"fake-notification-server"_s;
@@ -124,42 +120,8 @@ private:
 
 void TestGuardrailNotifications::initTestCase()
 {
-    const QString tmp = qEnvironmentVariable("SYNCWARDEN_TEST_TMP");
-    QVERIFY(!tmp.isEmpty());
-    QDir().mkpath(tmp);
-    m_dir = std::make_unique<QTemporaryDir>(tmp + u"/bus-XXXXXX"_s);
-    QVERIFY(m_dir->isValid());
-
-    // A session bus of our own with no service directories: nothing installed on
-    // the machine can be started on it.
-    const QString config = m_dir->filePath(u"session.conf"_s);
-    QFile file(config);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=)" + QFile::encodeName(m_dir->path()) + R"(</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)");
-    file.close();
-
-    QProcess daemon;
-    daemon.start(u"dbus-daemon"_s, {u"--config-file="_s + config, u"--fork"_s, u"--print-address=1"_s,
-                                    u"--print-pid=1"_s});
-    QVERIFY2(daemon.waitForFinished(10000), "dbus-daemon did not start");
-    QCOMPARE(daemon.exitCode(), 0);
-    const QStringList lines = QString::fromUtf8(daemon.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 2);
-    m_address = lines.at(0).trimmed();
-    m_daemonPid = lines.at(1).trimmed().toLongLong();
-    QVERIFY(m_daemonPid > 0);
+    QVERIFY(!qEnvironmentVariable("SYNCWARDEN_TEST_TMP").isEmpty());
+    QVERIFY2(m_bus.start(), "dbus-daemon did not start");
 
     // The fake server answers on its own connection, in its own thread.
     m_server = new FakeNotificationServer;
@@ -170,7 +132,7 @@ void TestGuardrailNotifications::initTestCase()
     QMetaObject::invokeMethod(
         m_server,
         [this, &registered] {
-            QDBusConnection bus = QDBusConnection::connectToBus(m_address, m_serverConnectionName);
+            QDBusConnection bus = QDBusConnection::connectToBus(m_bus.address(), m_serverConnectionName);
             registered = bus.registerObject(u"/org/freedesktop/Notifications"_s, m_server,
                                             QDBusConnection::ExportAllSlots);
         },
@@ -187,8 +149,7 @@ void TestGuardrailNotifications::cleanupTestCase()
     m_serverThread.quit();
     m_serverThread.wait();
     QDBusConnection::disconnectFromBus(u"under-test"_s);
-    if (m_daemonPid > 0)
-        ::kill(pid_t(m_daemonPid), SIGTERM);
+    m_bus.stop();
 }
 
 void TestGuardrailNotifications::setServicePresent(bool present)
@@ -318,9 +279,9 @@ void TestGuardrailNotifications::transition()
             setServicePresent(true);
     });
 
-    QDBusConnection connection = Bus(bus) == Bus::none
-                                     ? QDBusConnection::connectToBus(u"unix:path=/nonexistent/bus"_s, u"no-bus"_s)
-                                     : QDBusConnection::connectToBus(m_address, u"under-test"_s);
+    QDBusConnection connection =
+        Bus(bus) == Bus::none ? QDBusConnection::connectToBus(u"unix:path=/nonexistent/bus"_s, u"no-bus"_s)
+                              : QDBusConnection::connectToBus(m_bus.address(), u"under-test"_s);
     GuardrailNotificationService service(connection);
     runTransition(service, tristate(previous), report(nowSafe, reasons));
 
@@ -341,7 +302,7 @@ void TestGuardrailNotifications::transition()
 void TestGuardrailNotifications::successiveChangesPostSeparately()
 {
     QSettings(u"tarnfield"_s, u"Syncwarden"_s).setValue(u"guardrailNotificationsEnabled"_s, true);
-    GuardrailNotificationService service(QDBusConnection::connectToBus(m_address, u"under-test"_s));
+    GuardrailNotificationService service(QDBusConnection::connectToBus(m_bus.address(), u"under-test"_s));
     runTransition(service, false, report(true));
     runTransition(service, true, report(false, {BlockerReason::uploadError}));
 
@@ -359,7 +320,7 @@ void TestGuardrailNotifications::switchedBackOnComparesWithOldVerdict()
 {
     QSettings settings(u"tarnfield"_s, u"Syncwarden"_s);
     settings.setValue(u"guardrailNotificationsEnabled"_s, true);
-    GuardrailNotificationService service(QDBusConnection::connectToBus(m_address, u"under-test"_s));
+    GuardrailNotificationService service(QDBusConnection::connectToBus(m_bus.address(), u"under-test"_s));
     runTransition(service, std::nullopt, report(true));
     QCOMPARE(storedVerdict(), QVariant(true));
 

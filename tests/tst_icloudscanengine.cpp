@@ -1,4 +1,5 @@
 #include "CloudFixture.h"
+#include "FileFixture.h"
 
 #include "Models/JsonCodec.h"
 #include "Services/ICloudScanEngine.h"
@@ -111,7 +112,7 @@ private:
 private slots:
     void initTestCase()
     {
-        m_dir = std::make_unique<QTemporaryDir>(CloudFixture::tempRoot() + u"/scan-XXXXXX"_s);
+        m_dir = FileFixture::temporaryDir(u"scan"_s);
         QVERIFY(m_dir->isValid());
         m_cloudRoot = m_dir->path() + u"/home/Library/Mobile Documents/com~apple~CloudDocs"_s;
         m_outsideRoot = m_dir->path() + u"/home/Documents"_s;

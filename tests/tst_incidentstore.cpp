@@ -1,3 +1,6 @@
+#include "FileFixture.h"
+#include "JsonFixture.h"
+
 #include "Models/Incident.h"
 #include "Models/JsonCodec.h"
 #include "Services/IncidentStore.h"
@@ -13,6 +16,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using FileFixture::damagedCopies;
+using FileFixture::readBytes;
+using FileFixture::writeBytes;
 
 const QDateTime t0 = QDateTime(QDate(2026, 1, 1), QTime(10, 0, 0), Qt::UTC);
 const QDateTime oldResolvedAt = t0.addSecs(60);
@@ -43,21 +50,6 @@ IncidentRecord record(const QString &title, DiagnosticSeverity severity = Diagno
     if (resolved)
         r.resolvedAt = oldResolvedAt;
     return r;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
 }
 
 QByteArray encode(const QList<IncidentRecord> &records)
@@ -114,10 +106,8 @@ private:
 
 void TestIncidentStore::init()
 {
-    const QString tmp = qEnvironmentVariable("SYNCWARDEN_TEST_TMP");
-    QVERIFY(!tmp.isEmpty());
-    QDir().mkpath(tmp);
-    m_dir = std::make_unique<QTemporaryDir>(tmp + u"/incidents-XXXXXX"_s);
+    QVERIFY(!qEnvironmentVariable("SYNCWARDEN_TEST_TMP").isEmpty());
+    m_dir = FileFixture::temporaryDir(u"incidents"_s);
     QVERIFY(m_dir->isValid());
     m_path = m_dir->filePath(u"data/incidents.json"_s);
 }
@@ -152,15 +142,9 @@ void TestIncidentStore::recordJson_data()
 
     const QJsonObject valid = validObject();
     auto with = [&](const char *key, const QJsonValue &value) {
-        QJsonObject o = valid;
-        o.insert(QLatin1StringView(key), value);
-        return o;
+        return JsonFixture::with(valid, key, value);
     };
-    auto without = [&](const char *key) {
-        QJsonObject o = valid;
-        o.remove(QLatin1StringView(key));
-        return o;
-    };
+    auto without = [&](const char *key) { return JsonFixture::without(valid, key); };
 
     QTest::newRow("valid") << valid << true;
     QTest::newRow("resolvedAt null") << with("resolvedAt", QJsonValue::Null) << true;
@@ -193,15 +177,14 @@ void TestIncidentStore::writtenRecordRoundTrips()
 {
     const IncidentRecord open = record(u"Pending / uploads"_s);
     const IncidentRecord resolved = record(u"Old"_s, DiagnosticSeverity::error, true);
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    writeFile(m_path, encode({open, resolved}));
+    writeBytes(m_path, encode({open, resolved}));
 
     auto store = makeStore();
     QCOMPARE(store->records(), (QList<IncidentRecord>{open, resolved}));
     // Reopening an open record changes nothing but still rewrites the file.
     QFile::remove(m_path);
     store->reopen(open);
-    const QByteArray bytes = readAll(m_path);
+    const QByteArray bytes = readBytes(m_path);
     QVERIFY(bytes.contains(R"("title": "Pending \/ uploads")"));
     const QJsonArray array = QJsonDocument::fromJson(bytes).array();
     QCOMPARE(array.size(), 2);
@@ -238,21 +221,19 @@ void TestIncidentStore::damagedFile_data()
 void TestIncidentStore::damagedFile()
 {
     QFETCH(QByteArray, content);
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    writeFile(m_path, content);
+    writeBytes(m_path, content);
 
     auto store = makeStore();
     QVERIFY(store->records().isEmpty());
-    QCOMPARE(readAll(m_path), content); // untouched until the next save
+    QCOMPARE(readBytes(m_path), content); // untouched until the next save
 
     store->merge({finding(DiagnosticDomain::iCloud, DiagnosticSeverity::error, u"Upload errors"_s)}, observedAt);
     QCOMPARE(store->records().size(), 1);
 
     // The damaged content is kept aside, the file holds the new register.
-    const QStringList kept = QDir(QFileInfo(m_path).absolutePath())
-                                 .entryList({u"incidents.json.damaged-*"_s}, QDir::Files);
+    const QStringList kept = damagedCopies(m_path);
     QCOMPARE(kept.size(), 1);
-    QCOMPARE(readAll(QFileInfo(m_path).absolutePath() + u'/' + kept.first()), content);
+    QCOMPARE(readBytes(QFileInfo(m_path).absolutePath() + u'/' + kept.first()), content);
     auto reloaded = makeStore();
     QCOMPARE(reloaded->records(), store->records());
 }
@@ -263,7 +244,7 @@ void TestIncidentStore::missingFileIsNotCreatedUntilMerge()
     QVERIFY(store->records().isEmpty());
     QVERIFY(!QFileInfo::exists(m_path));
     store->merge({}, observedAt);
-    QCOMPARE(QJsonDocument::fromJson(readAll(m_path)).array(), QJsonArray());
+    QCOMPARE(QJsonDocument::fromJson(readBytes(m_path)).array(), QJsonArray());
 }
 
 void TestIncidentStore::loadKeepsLargeRegisterUntilMerge()
@@ -271,8 +252,7 @@ void TestIncidentStore::loadKeepsLargeRegisterUntilMerge()
     QList<IncidentRecord> many;
     for (int i = 0; i < 900; ++i)
         many.append(record(u"Issue %1"_s.arg(i), DiagnosticSeverity::warning, true, t0.addSecs(-i)));
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    writeFile(m_path, encode(many));
+    writeBytes(m_path, encode(many));
 
     auto store = makeStore();
     QCOMPARE(store->records().size(), 900);
@@ -324,8 +304,7 @@ void TestIncidentStore::transitions()
     IncidentRecord stored = record(u"Pending uploads"_s, DiagnosticSeverity::warning,
                                    Start(start) == Start::resolved, storedLastSeen);
     if (Start(start) != Start::none) {
-        QDir().mkpath(QFileInfo(m_path).absolutePath());
-        writeFile(m_path, encode({stored}));
+        writeBytes(m_path, encode({stored}));
     }
     auto store = makeStore();
     QSignalSpy changed(store.get(), &IncidentStore::recordsChanged);
@@ -390,10 +369,9 @@ void TestIncidentStore::transitions()
 
 void TestIncidentStore::mergeWithoutActionableFindingsClosesAndSaves()
 {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
     const IncidentRecord open = record(u"A"_s);
     const IncidentRecord resolved = record(u"B"_s, DiagnosticSeverity::error, true);
-    writeFile(m_path, encode({open, resolved}));
+    writeBytes(m_path, encode({open, resolved}));
     auto store = makeStore();
     QFile::remove(m_path);
 
@@ -441,8 +419,7 @@ void TestIncidentStore::duplicateFingerprintsInOneMerge()
     QFETCH(bool, stored);
     const IncidentRecord existing = record(u"Pending uploads"_s);
     if (stored) {
-        QDir().mkpath(QFileInfo(m_path).absolutePath());
-        writeFile(m_path, encode({existing}));
+        writeBytes(m_path, encode({existing}));
     }
     auto store = makeStore();
     store->merge({finding(DiagnosticDomain::iCloud, DiagnosticSeverity::warning, u"Pending uploads"_s, u"one"_s),
@@ -471,8 +448,7 @@ void TestIncidentStore::laterStoredDuplicateWins()
 {
     IncidentRecord first = record(u"Pending uploads"_s);
     IncidentRecord second = record(u"Pending uploads"_s);
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    writeFile(m_path, encode({first, second}));
+    writeBytes(m_path, encode({first, second}));
     auto store = makeStore();
     store->merge({finding(DiagnosticDomain::iCloud, DiagnosticSeverity::warning, u"Pending uploads"_s)},
                  observedAt);
@@ -490,8 +466,7 @@ void TestIncidentStore::registerOrder()
     const IncidentRecord storedB = record(u"B"_s);
     const IncidentRecord warnToError = record(u"W"_s);
     const IncidentRecord openOk = record(u"K"_s, DiagnosticSeverity::ok);
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    writeFile(m_path, encode({resolvedError, storedA, warnToError, storedB, openOk}));
+    writeBytes(m_path, encode({resolvedError, storedA, warnToError, storedB, openOk}));
     auto store = makeStore();
 
     store->merge({finding(DiagnosticDomain::iCloud, DiagnosticSeverity::warning, u"New2"_s),
@@ -522,8 +497,7 @@ void TestIncidentStore::cutTo800KeepsNewError()
         full.append(record(u"Open %1"_s.arg(i), DiagnosticSeverity::warning, false));
     for (int i = 0; i < 400; ++i)
         full.append(record(u"Done %1"_s.arg(i), DiagnosticSeverity::warning, true, t0.addSecs(-i)));
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    writeFile(m_path, encode(full));
+    writeBytes(m_path, encode(full));
     auto store = makeStore();
 
     QList<DiagnosticFinding> findings;
@@ -551,23 +525,21 @@ void TestIncidentStore::unknownIdChangesAndWritesNothing()
     empty->reopen(record(u"A"_s));
     QVERIFY(!QFileInfo::exists(m_path));
 
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
     const QByteArray bytes = encode({record(u"A"_s)});
-    writeFile(m_path, bytes);
+    writeBytes(m_path, bytes);
     auto store = makeStore();
     QSignalSpy changed(store.get(), &IncidentStore::recordsChanged);
     store->markResolved(record(u"A"_s)); // same title, other id
     store->reopen(record(u"A"_s));
     QCOMPARE(changed.size(), 0);
-    QCOMPARE(readAll(m_path), bytes);
+    QCOMPARE(readBytes(m_path), bytes);
 }
 
 void TestIncidentStore::markResolvedStaysInPlaceUntilMerge()
 {
     const IncidentRecord a = record(u"A"_s, DiagnosticSeverity::warning, false, t0.addSecs(10));
     const IncidentRecord b = record(u"B"_s);
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    writeFile(m_path, encode({a, b}));
+    writeBytes(m_path, encode({a, b}));
     auto store = makeStore();
     store->markResolved(a);
     QCOMPARE(store->records().at(0).id, a.id);

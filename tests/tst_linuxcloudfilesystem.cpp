@@ -1,4 +1,5 @@
 #include "CloudFixture.h"
+#include "FileFixture.h"
 
 #include "Platform/LinuxCloudFileSystem.h"
 
@@ -91,7 +92,7 @@ private:
 private slots:
     void initTestCase()
     {
-        m_dir = std::make_unique<QTemporaryDir>(CloudFixture::tempRoot() + u"/linuxfs-XXXXXX"_s);
+        m_dir = FileFixture::temporaryDir(u"linuxfs"_s);
         QVERIFY(m_dir->isValid());
         const QString problem = CloudFixture::userAttributeProblem(m_dir->path());
         if (!problem.isEmpty())

@@ -1,3 +1,5 @@
+#include "FileFixture.h"
+
 #include "Platform/LinuxFilePanels.h"
 
 #include <QApplication>
@@ -38,9 +40,7 @@ private:
 
 void TestLinuxFilePanels::init()
 {
-    const QString base = qEnvironmentVariable("SYNCWARDEN_TEST_TMP", QDir::tempPath());
-    QDir().mkpath(base);
-    m_tmp = std::make_unique<QTemporaryDir>(base + u"/panels-XXXXXX"_s);
+    m_tmp = FileFixture::temporaryDir(u"panels"_s);
     QVERIFY(m_tmp->isValid());
 }
 

@@ -1,9 +1,10 @@
+#include "BusFixture.h"
+
 #include "Platform/LinuxFileReveal.h"
 
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,60 +47,25 @@ private:
     QDBusConnection connect(const QString &name);
 
     std::unique_ptr<QTemporaryDir> m_tmp;
-    QProcess m_daemon;
-    QString m_address;
+    PrivateBus m_bus;
     int m_connections = 0;
 };
 
 void TestLinuxFileReveal::initTestCase()
 {
-    const QString base = qEnvironmentVariable("SYNCWARDEN_TEST_TMP", QDir::tempPath());
-    QDir().mkpath(base);
-    m_tmp = std::make_unique<QTemporaryDir>(base + u"/reveal-XXXXXX"_s);
+    m_tmp = FileFixture::temporaryDir(u"reveal"_s);
     QVERIFY(m_tmp->isValid());
-
-    // A session bus of our own with no service folders, so nothing of the machine starts on it.
-    QFile config(m_tmp->filePath(u"bus.conf"_s));
-    QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                 " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                 "<busconfig><type>session</type><listen>unix:tmpdir=");
-    config.write(QFile::encodeName(m_tmp->path()));
-    config.write("</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                 "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                 "<allow own=\"*\"/></policy>"
-                 "<limit name=\"max_incoming_bytes\">1000000000</limit>"
-                 "<limit name=\"max_incoming_unix_fds\">250000000</limit>"
-                 "<limit name=\"max_outgoing_bytes\">1000000000</limit>"
-                 "<limit name=\"max_outgoing_unix_fds\">250000000</limit>"
-                 "<limit name=\"max_message_size\">1000000000</limit>"
-                 "<limit name=\"auth_timeout\">240000</limit>"
-                 "<limit name=\"max_completed_connections\">100000</limit>"
-                 "<limit name=\"max_incomplete_connections\">10000</limit>"
-                 "<limit name=\"max_connections_per_user\">100000</limit>"
-                 "<limit name=\"max_names_per_connection\">50000</limit>"
-                 "<limit name=\"max_match_rules_per_connection\">50000</limit>"
-                 "<limit name=\"max_replies_per_connection\">50000</limit>"
-                 "</busconfig>\n");
-    config.close();
-
-    m_daemon.start(u"/usr/bin/dbus-daemon"_s,
-                   {u"--config-file="_s + config.fileName(), u"--nofork"_s, u"--print-address=1"_s});
-    QVERIFY(m_daemon.waitForStarted());
-    QTRY_VERIFY(m_daemon.canReadLine());
-    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    QVERIFY(!m_address.isEmpty());
+    QVERIFY(m_bus.start());
 }
 
 void TestLinuxFileReveal::cleanupTestCase()
 {
-    m_daemon.terminate();
-    m_daemon.waitForFinished();
+    m_bus.stop();
 }
 
 QDBusConnection TestLinuxFileReveal::connect(const QString &name)
 {
-    return QDBusConnection::connectToBus(m_address, name + QString::number(++m_connections));
+    return QDBusConnection::connectToBus(m_bus.address(), name + QString::number(++m_connections));
 }
 
 void TestLinuxFileReveal::showsItemThroughFileManager()

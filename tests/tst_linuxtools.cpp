@@ -1,3 +1,5 @@
+#include "FileFixture.h"
+
 #include "Platform/LinuxCommandRunner.h"
 #include "Platform/LinuxMachineInfo.h"
 
@@ -38,21 +40,14 @@ static const QByteArray routeHeader =
 
 void TestLinuxTools::init()
 {
-    const QString tmp = qEnvironmentVariable("SYNCWARDEN_TEST_TMP", QDir::tempPath());
-    QDir().mkpath(tmp);
-    m_dir = std::make_unique<QTemporaryDir>(tmp + u"/linux-XXXXXX"_s);
+    m_dir = FileFixture::temporaryDir(u"linux"_s);
     QVERIFY(m_dir->isValid());
 }
 
 QString TestLinuxTools::makeTree(const FixtureFiles &files)
 {
-    for (auto it = files.begin(); it != files.end(); ++it) {
-        const QString path = m_dir->filePath(it.key());
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(it.value());
-    }
+    for (auto it = files.begin(); it != files.end(); ++it)
+        FileFixture::writeBytes(m_dir->filePath(it.key()), it.value());
     return m_dir->path();
 }
 

@@ -1,3 +1,5 @@
+#include "FileFixture.h"
+
 #include "Services/PlatformDiagnosticsService.h"
 
 #include <QCoreApplication>
@@ -154,9 +156,7 @@ private:
 
 void TestPlatformDiagnostics::init()
 {
-    const QString tmp = qEnvironmentVariable("SYNCWARDEN_TEST_TMP", QDir::tempPath());
-    QDir().mkpath(tmp);
-    m_home = std::make_unique<QTemporaryDir>(tmp + u"/diag-home-XXXXXX"_s);
+    m_home = FileFixture::temporaryDir(u"diag-home"_s);
     QVERIFY(m_home->isValid());
     QVERIFY(QDir().mkpath(driveRoot()));
     m_runner = std::make_shared<FakeRunner>();

@@ -1,3 +1,5 @@
+#include "FileFixture.h"
+
 #include "Platform/LinuxPowerSource.h"
 
 #include <QDir>
@@ -91,12 +93,10 @@ void TestPowerSource::batteryStatus()
     QFETCH(std::optional<int>, percent);
     QFETCH(std::optional<bool>, charging);
 
-    const QString tmp = qEnvironmentVariable("SYNCWARDEN_TEST_TMP", QDir::tempPath());
-    QDir().mkpath(tmp);
-    QTemporaryDir root(tmp + u"/power-XXXXXX"_s);
-    QVERIFY(root.isValid());
+    const auto root = FileFixture::temporaryDir(u"power"_s);
+    QVERIFY(root->isValid());
     for (const Supply &supply : supplies) {
-        QDir folder(root.filePath(supply.first));
+        QDir folder(root->filePath(supply.first));
         QVERIFY(folder.mkpath(u"."_s));
         for (const QString &entry : supply.second) {
             const qsizetype equals = entry.indexOf(u'=');
@@ -106,7 +106,7 @@ void TestPowerSource::batteryStatus()
         }
     }
 
-    const BatteryStatus status = LinuxPowerSource(root.path()).batteryStatus();
+    const BatteryStatus status = LinuxPowerSource(root->path()).batteryStatus();
     QCOMPARE(status.percent, percent);
     QCOMPARE(status.charging, charging);
 }

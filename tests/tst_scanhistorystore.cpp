@@ -1,3 +1,6 @@
+#include "FileFixture.h"
+#include "JsonFixture.h"
+
 #include "Models/JsonCodec.h"
 #include "Services/ScanHistoryStore.h"
 
@@ -14,24 +17,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using FileFixture::damagedCopies;
+using FileFixture::readBytes;
+using FileFixture::writeBytes;
+
 // Whole seconds, so what the store holds equals what it wrote, except where a test says otherwise.
 const QDateTime scanEnd(QDate(2026, 12, 18), QTime(17, 44, 55), Qt::UTC);
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 QJsonArray readArray(const QString &path)
 {
@@ -81,12 +72,6 @@ QList<ScanSnapshot> storedSnapshots(int count)
     return result;
 }
 
-QStringList damagedCopies(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.dir().entryList({info.fileName() + u".damaged-*"_s}, QDir::Files, QDir::Name);
-}
-
 } // namespace
 
 class TestScanHistoryStore final : public QObject
@@ -117,9 +102,7 @@ private:
 
 void TestScanHistoryStore::init()
 {
-    const QString root = qEnvironmentVariable("SYNCWARDEN_TEST_TMP", QDir::tempPath());
-    QDir().mkpath(root);
-    m_dir = std::make_unique<QTemporaryDir>(root + u"/history-XXXXXX"_s);
+    m_dir = FileFixture::temporaryDir(u"history"_s);
     QVERIFY(m_dir->isValid());
 }
 
@@ -270,12 +253,7 @@ void TestScanHistoryStore::damagedFile_data()
 
     const QJsonObject good = storedSnapshots(1).constFirst().toJson();
     auto fileWith = [&](const char *key, const QJsonValue &value) {
-        QJsonObject bad = good;
-        if (value.isUndefined())
-            bad.remove(QLatin1StringView(key));
-        else
-            bad.insert(QLatin1StringView(key), value);
-        return JsonCodec::encodePretty(QJsonArray{good, bad, good});
+        return JsonCodec::encodePretty(QJsonArray{good, JsonFixture::with(good, key, value), good});
     };
     QTest::newRow("not JSON") << QByteArray("[{\"id\":");
     QTest::newRow("not an array") << JsonCodec::encodePretty(good);

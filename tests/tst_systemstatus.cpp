@@ -1,3 +1,6 @@
+#include "FileFixture.h"
+#include "JsonFixture.h"
+
 #include "Models/JsonCodec.h"
 #include "Models/SystemStatus.h"
 #include "Services/SystemStatusService.h"
@@ -138,26 +141,15 @@ private:
 
 void TestSystemStatus::init()
 {
-    const QString tmp = qEnvironmentVariable("SYNCWARDEN_TEST_TMP");
-    QVERIFY(!tmp.isEmpty());
-    QDir().mkpath(tmp);
-    m_dir = std::make_unique<QTemporaryDir>(tmp + u"/status-XXXXXX"_s);
+    QVERIFY(!qEnvironmentVariable("SYNCWARDEN_TEST_TMP").isEmpty());
+    m_dir = FileFixture::temporaryDir(u"status"_s);
     QVERIFY(m_dir->isValid());
 }
 
 QString TestSystemStatus::makeTool(const QString &name, bool executable)
 {
     const QString path = m_dir->filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    file.write("#!/bin/sh\nexit 0\n");
-    file.close();
-    QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner;
-    if (executable)
-        permissions |= QFile::ExeOwner;
-    file.setPermissions(permissions);
-    return path;
+    return FileFixture::writeScript(path, "exit 0", executable) ? path : QString();
 }
 
 void TestSystemStatus::cpuUsage_data()
@@ -494,15 +486,9 @@ void TestSystemStatus::snapshotJson_data()
     QCOMPARE(SystemStatusSnapshot::fromJson(valid), std::optional(full));
 
     auto with = [&](const char *key, const QJsonValue &value) {
-        QJsonObject o = valid;
-        o.insert(QLatin1StringView(key), value);
-        return o;
+        return JsonFixture::with(valid, key, value);
     };
-    auto without = [&](const char *key) {
-        QJsonObject o = valid;
-        o.remove(QLatin1StringView(key));
-        return o;
-    };
+    auto without = [&](const char *key) { return JsonFixture::without(valid, key); };
     QTest::newRow("all sixteen") << valid << true;
     QTest::newRow("optional missing") << without("cpuTemperatureC") << true;
     QTest::newRow("optional null") << with("batteryPercent", QJsonValue::Null) << true;

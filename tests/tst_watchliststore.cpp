@@ -1,3 +1,5 @@
+#include "FileFixture.h"
+
 #include "Models/JsonCodec.h"
 #include "Services/WatchlistStore.h"
 
@@ -15,23 +17,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using FileFixture::damagedCopies;
+using FileFixture::readBytes;
+using FileFixture::writeBytes;
+
 const QString cloudRootSuffix = u"/Library/Mobile Documents/com~apple~CloudDocs"_s;
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 QList<WatchFolder> readFolders(const QString &path)
 {
@@ -53,12 +43,6 @@ QStringList paths(const QList<WatchFolder> &folders)
     for (const WatchFolder &folder : folders)
         result.append(folder.path);
     return result;
-}
-
-QStringList damagedCopies(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.dir().entryList({info.fileName() + u".damaged-*"_s}, QDir::Files, QDir::Name);
 }
 
 } // namespace
@@ -103,9 +87,7 @@ private:
 
 void TestWatchlistStore::init()
 {
-    const QString root = qEnvironmentVariable("SYNCWARDEN_TEST_TMP", QDir::tempPath());
-    QDir().mkpath(root);
-    m_dir = std::make_unique<QTemporaryDir>(root + u"/watchlist-XXXXXX"_s);
+    m_dir = FileFixture::temporaryDir(u"watchlist"_s);
     QVERIFY(m_dir->isValid());
     QVERIFY(QDir().mkpath(homePath()));
 }

@@ -1,8 +1,8 @@
 #include "Platform/LinuxCommandRunner.h"
 
 #include "Models/FixedPoint.h"
+#include "Platform/KernelFile.h"
 
-#include <QFile>
 #include <QHash>
 #include <QThread>
 
@@ -17,16 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-std::optional<QByteArray> readProcFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    // Files under /proc report no size: read until the end, within reason.
-    QByteArray content = file.read(4 * 1024 * 1024);
-    return content;
-}
 
 // "Key:   123 kB" lines of /proc/meminfo, values in kB.
 QHash<QByteArray, quint64> parseMeminfo(const QByteArray &content)
@@ -152,7 +142,7 @@ bool LinuxCommandRunner::isProcessRunning(const QString &name)
 
 std::optional<QString> LinuxCommandRunner::defaultRoute() const
 {
-    const auto table = readProcFile(m_sources.procRoot + u"/net/route"_s);
+    const auto table = KernelFile::read(m_sources.procRoot + u"/net/route"_s);
     if (!table)
         return std::nullopt;
     constexpr quint32 routeUp = 0x1;
@@ -209,7 +199,7 @@ QString LinuxCommandRunner::hostAddresses(const QString &host) const
 
 std::optional<QString> LinuxCommandRunner::swapUsage() const
 {
-    const auto content = readProcFile(m_sources.procRoot + u"/meminfo"_s);
+    const auto content = KernelFile::read(m_sources.procRoot + u"/meminfo"_s);
     if (!content)
         return std::nullopt;
     const auto values = parseMeminfo(*content);
@@ -243,12 +233,12 @@ std::optional<QString> LinuxCommandRunner::cpuUsageLine(const QByteArray &before
 std::optional<QString> LinuxCommandRunner::topSample() const
 {
     const QString statPath = m_sources.procRoot + u"/stat"_s;
-    const auto before = readProcFile(statPath);
+    const auto before = KernelFile::read(statPath);
     if (!before)
         return std::nullopt;
     QThread::msleep(static_cast<unsigned long>(qMax<qint64>(0, m_sources.cpuSampleInterval.count())));
-    const auto after = readProcFile(statPath);
-    const auto loads = readProcFile(m_sources.procRoot + u"/loadavg"_s);
+    const auto after = KernelFile::read(statPath);
+    const auto loads = KernelFile::read(m_sources.procRoot + u"/loadavg"_s);
     if (!after || !loads)
         return std::nullopt;
     const auto cpu = cpuUsageLine(*before, *after);
@@ -268,7 +258,7 @@ std::optional<QString> LinuxCommandRunner::topSample() const
 
 std::optional<QString> LinuxCommandRunner::virtualMemoryStatistics() const
 {
-    const auto content = readProcFile(m_sources.procRoot + u"/meminfo"_s);
+    const auto content = KernelFile::read(m_sources.procRoot + u"/meminfo"_s);
     if (!content || m_sources.pageSize <= 0)
         return std::nullopt;
     const auto values = parseMeminfo(*content);

@@ -1,5 +1,7 @@
 #include "Platform/LinuxMachineInfo.h"
 
+#include "Platform/KernelFile.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -13,26 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-std::optional<QByteArray> readSmallFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.read(4096).trimmed();
-}
-
-std::optional<qint64> readInteger(const QString &path)
-{
-    const auto text = readSmallFile(path);
-    if (!text)
-        return std::nullopt;
-    bool ok = false;
-    const qint64 value = text->toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
 
 std::optional<qint64> bytes(unsigned long long blocks, unsigned long long blockSize)
 {
@@ -57,15 +39,15 @@ ThermalState LinuxMachineInfo::thermalState() const
         root.entryList({u"thermal_zone*"_s}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
     for (const QString &zoneName : zones) {
         const QDir zone(root.filePath(zoneName));
-        const auto temperature = readInteger(zone.filePath(u"temp"_s));
+        const auto temperature = KernelFile::integer(zone.filePath(u"temp"_s));
         if (!temperature)
             continue;
         const QStringList trips = zone.entryList({u"trip_point_*_type"_s}, QDir::Files | QDir::System);
         for (const QString &tripType : trips) {
-            const auto type = readSmallFile(zone.filePath(tripType));
+            const auto type = KernelFile::value(zone.filePath(tripType));
             QString tripTemp = tripType;
             tripTemp.replace(tripTemp.size() - 4, 4, u"temp"_s);
-            const auto threshold = readInteger(zone.filePath(tripTemp));
+            const auto threshold = KernelFile::integer(zone.filePath(tripTemp));
             if (!type || !threshold || *temperature < *threshold)
                 continue;
             ThermalState reached = ThermalState::nominal;
@@ -84,7 +66,7 @@ ThermalState LinuxMachineInfo::thermalState() const
 
 bool LinuxMachineInfo::isLowPowerModeEnabled() const
 {
-    return readSmallFile(m_platformProfilePath) == "low-power";
+    return KernelFile::value(m_platformProfilePath) == "low-power";
 }
 
 quint64 LinuxMachineInfo::physicalMemoryBytes() const
@@ -98,7 +80,7 @@ quint64 LinuxMachineInfo::physicalMemoryBytes() const
 
 double LinuxMachineInfo::uptimeSeconds() const
 {
-    if (const auto text = readSmallFile(m_procRoot + u"/uptime"_s)) {
+    if (const auto text = KernelFile::value(m_procRoot + u"/uptime"_s)) {
         bool ok = false;
         const double seconds = text->split(' ').value(0).toDouble(&ok);
         if (ok)

@@ -1,7 +1,8 @@
 #include "Platform/LinuxPowerSource.h"
 
+#include "Platform/KernelFile.h"
+
 #include <QDir>
-#include <QFile>
 
 using namespace Qt::StringLiterals;
 
@@ -9,22 +10,12 @@ namespace {
 
 std::optional<QByteArray> attribute(const QString &folder, const QString &name)
 {
-    QFile file(folder + u'/' + name);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.read(4096).trimmed();
+    return KernelFile::value(folder + u'/' + name);
 }
 
 std::optional<qint64> integerAttribute(const QString &folder, const QString &name)
 {
-    const auto text = attribute(folder, name);
-    if (!text)
-        return std::nullopt;
-    bool ok = false;
-    const qint64 value = text->toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
+    return KernelFile::integer(folder + u'/' + name);
 }
 
 } // namespace

@@ -19,6 +19,25 @@ bool itemExists(const QString &path)
     return !path.isEmpty() && QFileInfo::exists(path);
 }
 
+// The findings of one domain, each stamped with the clock's time when it is added.
+class DomainFindings final
+{
+public:
+    DomainFindings(DiagnosticDomain domain, const Clock &clock) : m_domain(domain), m_clock(clock) {}
+
+    void add(DiagnosticSeverity severity, const QString &title, const QString &detail)
+    {
+        m_findings.append({QUuid::createUuid(), m_domain, severity, title, detail, m_clock()});
+    }
+
+    QList<DiagnosticFinding> take() { return std::move(m_findings); }
+
+private:
+    DiagnosticDomain m_domain;
+    const Clock &m_clock;
+    QList<DiagnosticFinding> m_findings;
+};
+
 } // namespace
 
 PlatformDiagnosticsService::PlatformDiagnosticsService(std::shared_ptr<CommandRunner> runner,
@@ -68,35 +87,26 @@ QList<DiagnosticFinding> PlatformDiagnosticsService::collectNow(const SyncHealth
     return findings;
 }
 
-DiagnosticFinding PlatformDiagnosticsService::finding(DiagnosticDomain domain, DiagnosticSeverity severity,
-                                                      const QString &title, const QString &detail) const
-{
-    return {QUuid::createUuid(), domain, severity, title, detail, m_clock()};
-}
-
 QList<DiagnosticFinding> PlatformDiagnosticsService::iCloudFindings(const SyncHealthReport &report,
                                                                     const QList<WatchFolder> &watchFolders)
 {
     using S = DiagnosticSeverity;
-    const auto make = [this](S severity, const QString &title, const QString &detail) {
-        return finding(DiagnosticDomain::iCloud, severity, title, detail);
-    };
-    QList<DiagnosticFinding> findings;
+    DomainFindings findings(DiagnosticDomain::iCloud, m_clock);
 
     if (m_machine->hasCloudIdentityToken())
-        findings.append(make(S::ok, u"iCloud session detected"_s,
-                             u"Ubiquity identity token is available for this user session."_s));
+        findings.add(S::ok, u"iCloud session detected"_s,
+                     u"Ubiquity identity token is available for this user session."_s);
     else
-        findings.append(make(S::warning, u"iCloud account session unavailable"_s,
-                             u"This device does not currently expose an iCloud ubiquity identity token. "
-                             "iCloud checks may be incomplete."_s));
+        findings.add(S::warning, u"iCloud account session unavailable"_s,
+                     u"This device does not currently expose an iCloud ubiquity identity token. "
+                     "iCloud checks may be incomplete."_s);
 
     const QString driveRoot = m_homePath + u"/Library/Mobile Documents/com~apple~CloudDocs"_s;
     if (itemExists(driveRoot))
-        findings.append(make(S::ok, u"iCloud storage path accessible"_s, driveRoot));
+        findings.add(S::ok, u"iCloud storage path accessible"_s, driveRoot);
     else
-        findings.append(make(S::warning, u"iCloud storage path unavailable"_s,
-                             u"The expected iCloud container path is not currently reachable."_s));
+        findings.add(S::warning, u"iCloud storage path unavailable"_s,
+                     u"The expected iCloud container path is not currently reachable."_s);
 
     struct Daemon
     {
@@ -111,45 +121,42 @@ QList<DiagnosticFinding> PlatformDiagnosticsService::iCloudFindings(const SyncHe
     };
     for (const Daemon &daemon : daemons) {
         if (m_runner->isProcessRunning(daemon.name))
-            findings.append(make(S::ok, daemon.title, u"Running"_s));
+            findings.add(S::ok, daemon.title, u"Running"_s);
         else
-            findings.append(make(S::warning, daemon.title, daemon.missing));
+            findings.add(S::warning, daemon.title, daemon.missing);
     }
 
     const ScanMetrics &metrics = report.metrics;
     if (metrics.pendingUploads >= 1)
-        findings.append(
-            make(S::warning, u"Pending uploads"_s,
-                 QString::number(metrics.pendingUploads) + u" files are still pending upload."_s));
+        findings.add(S::warning, u"Pending uploads"_s,
+                     QString::number(metrics.pendingUploads) + u" files are still pending upload."_s);
     else
-        findings.append(
-            make(S::ok, u"Pending uploads"_s, u"No pending uploads detected in watchlist scan."_s));
+        findings.add(S::ok, u"Pending uploads"_s, u"No pending uploads detected in watchlist scan."_s);
 
     if (metrics.unresolvedConflicts >= 1)
-        findings.append(make(S::error, u"Unresolved conflicts"_s,
-                             QString::number(metrics.unresolvedConflicts) + u" conflict states detected."_s));
+        findings.add(S::error, u"Unresolved conflicts"_s,
+                     QString::number(metrics.unresolvedConflicts) + u" conflict states detected."_s);
     if (metrics.errors >= 1)
-        findings.append(
-            make(S::error, u"Upload/download errors"_s,
-                 QString::number(metrics.errors) + u" iCloud metadata errors were observed during scan."_s));
+        findings.add(S::error, u"Upload/download errors"_s,
+                     QString::number(metrics.errors) +
+                         u" iCloud metadata errors were observed during scan."_s);
 
     const auto gaps = std::count_if(report.blockers.cbegin(), report.blockers.cend(),
                                     [](const SyncBlocker &blocker) { return isCoverageGap(blocker.reason); });
     if (gaps > 0)
-        findings.append(
-            make(S::warning, u"Watchlist coverage gaps"_s,
-                 QString::number(gaps) + u" watchlist entries are outside iCloud or unavailable."_s));
+        findings.add(S::warning, u"Watchlist coverage gaps"_s,
+                     QString::number(gaps) + u" watchlist entries are outside iCloud or unavailable."_s);
 
     if (metrics.notDownloaded >= 1)
-        findings.append(make(S::info, u"Cloud-only files"_s,
-                             QString::number(metrics.notDownloaded) +
-                                 u" files are cloud-only on this device. This affects local availability, "
-                                 "not upload trust."_s));
+        findings.add(S::info, u"Cloud-only files"_s,
+                     QString::number(metrics.notDownloaded) +
+                         u" files are cloud-only on this device. This affects local availability, "
+                         "not upload trust."_s);
 
     if (watchFolders.isEmpty())
-        findings.append(make(S::warning, u"No watchlist configured"_s,
-                             u"Add critical folders to make trust scoring meaningful."_s));
-    return findings;
+        findings.add(S::warning, u"No watchlist configured"_s,
+                     u"Add critical folders to make trust scoring meaningful."_s);
+    return findings.take();
 }
 
 int PlatformDiagnosticsService::runningFinderCount()
@@ -180,166 +187,145 @@ QList<DiagnosticFinding> PlatformDiagnosticsService::finderFindings(const SyncHe
                                                                     const QList<WatchFolder> &watchFolders)
 {
     using S = DiagnosticSeverity;
-    const auto make = [this](S severity, const QString &title, const QString &detail) {
-        return finding(DiagnosticDomain::finder, severity, title, detail);
-    };
-    QList<DiagnosticFinding> findings;
+    DomainFindings findings(DiagnosticDomain::finder, m_clock);
 
     if (runningFinderCount() > 0)
-        findings.append(make(S::ok, u"Finder process"_s, u"Finder is running."_s));
+        findings.add(S::ok, u"Finder process"_s, u"Finder is running."_s);
     else
-        findings.append(make(S::warning, u"Finder process"_s,
-                             u"Finder is not running; file-state indicators may be stale or unavailable."_s));
+        findings.add(S::warning, u"Finder process"_s,
+                     u"Finder is not running; file-state indicators may be stale or unavailable."_s);
 
     const auto missing = std::count_if(watchFolders.cbegin(), watchFolders.cend(),
                                        [](const WatchFolder &folder) { return !itemExists(folder.path); });
     if (missing > 0)
-        findings.append(make(S::warning, u"Missing watchlist paths"_s,
-                             QString::number(missing) + u" watchlist paths are missing or moved."_s));
+        findings.add(S::warning, u"Missing watchlist paths"_s,
+                     QString::number(missing) + u" watchlist paths are missing or moved."_s);
     else
-        findings.append(make(S::ok, u"Watchlist paths"_s, u"All watchlist paths are currently reachable."_s));
+        findings.add(S::ok, u"Watchlist paths"_s, u"All watchlist paths are currently reachable."_s);
 
     if (!report.blockers.isEmpty()) {
         const QString &path = report.blockers.first().filePath;
         if (itemExists(path))
-            findings.append(
-                make(S::info, u"Top blocker path"_s, u"Top blocker path exists locally: "_s + path));
+            findings.add(S::info, u"Top blocker path"_s, u"Top blocker path exists locally: "_s + path);
         else
-            findings.append(make(S::warning, u"Top blocker path"_s,
-                                 u"Top blocker path is no longer available locally: "_s + path));
+            findings.add(S::warning, u"Top blocker path"_s,
+                         u"Top blocker path is no longer available locally: "_s + path);
     }
 
-    findings.append(
-        make(S::info, u"Finder/Files diagnostic scope"_s,
-             u"Current checks validate path reachability and blocker visibility. Internal Finder or "
-             "file-provider logs are not parsed yet."_s));
-    return findings;
+    findings.add(S::info, u"Finder/Files diagnostic scope"_s,
+                 u"Current checks validate path reachability and blocker visibility. Internal Finder or "
+                 "file-provider logs are not parsed yet."_s);
+    return findings.take();
 }
 
 QList<DiagnosticFinding> PlatformDiagnosticsService::networkFindings()
 {
     using S = DiagnosticSeverity;
-    const auto make = [this](S severity, const QString &title, const QString &detail) {
-        return finding(DiagnosticDomain::network, severity, title, detail);
-    };
-    QList<DiagnosticFinding> findings;
+    DomainFindings findings(DiagnosticDomain::network, m_clock);
 
     const auto route = m_runner->runCommand(u"/usr/sbin/route"_s, {u"-n"_s, u"get"_s, u"default"_s});
     if (!route)
-        findings.append(make(S::warning, u"Default route"_s, u"Could not query default route."_s));
+        findings.add(S::warning, u"Default route"_s, u"Could not query default route."_s);
     else if (route->contains(u"gateway"_s))
-        findings.append(make(S::ok, u"Default route"_s, u"Default route present."_s));
+        findings.add(S::ok, u"Default route"_s, u"Default route present."_s);
     else
-        findings.append(make(S::ok, u"Default route"_s, u"Route output did not include gateway metadata."_s));
+        findings.add(S::ok, u"Default route"_s, u"Route output did not include gateway metadata."_s);
 
     if (const auto reach = m_runner->runCommand(u"/usr/sbin/scutil"_s, {u"-r"_s, m_probeHost})) {
         const bool reachable = !reach->contains(u"Not Reachable"_s) && reach->contains(u"Reachable"_s);
         if (reachable)
-            findings.append(
-                make(S::ok, u"iCloud host reachability"_s, m_probeHost + u" appears reachable."_s));
+            findings.add(S::ok, u"iCloud host reachability"_s, m_probeHost + u" appears reachable."_s);
         else
-            findings.append(make(S::warning, u"iCloud host reachability"_s,
-                                 m_probeHost + u" appears not reachable from current network state."_s));
+            findings.add(S::warning, u"iCloud host reachability"_s,
+                         m_probeHost + u" appears not reachable from current network state."_s);
     }
 
     if (const auto resolved = m_runner->runCommand(u"/usr/bin/dscacheutil"_s,
                                                    {u"-q"_s, u"host"_s, u"-a"_s, u"name"_s, m_probeHost})) {
         if (resolved->contains(u"ip_address"_s))
-            findings.append(make(S::ok, u"DNS resolution"_s,
-                                 u"DNS resolution for "_s + m_probeHost + u" returned addresses."_s));
+            findings.add(S::ok, u"DNS resolution"_s,
+                         u"DNS resolution for "_s + m_probeHost + u" returned addresses."_s);
         else
-            findings.append(
-                make(S::warning, u"DNS resolution"_s, u"DNS resolution returned no addresses."_s));
+            findings.add(S::warning, u"DNS resolution"_s, u"DNS resolution returned no addresses."_s);
     }
 
-    findings.append(
-        make(S::info, u"Network scope"_s,
-             u"Current checks cover reachability-class signals; deep throughput diagnostics remain "
-             "optional and desktop-first."_s));
-    return findings;
+    findings.add(S::info, u"Network scope"_s,
+                 u"Current checks cover reachability-class signals; deep throughput diagnostics remain "
+                 "optional and desktop-first."_s);
+    return findings.take();
 }
 
 QList<DiagnosticFinding> PlatformDiagnosticsService::storageFindings()
 {
     using S = DiagnosticSeverity;
-    const auto make = [this](S severity, const QString &title, const QString &detail) {
-        return finding(DiagnosticDomain::storage, severity, title, detail);
-    };
-    QList<DiagnosticFinding> findings;
+    DomainFindings findings(DiagnosticDomain::storage, m_clock);
 
     const auto volume = m_machine->volumeCapacity(m_homePath);
     if (volume && volume->available && volume->total) {
         const double free = double(*volume->available) / 1e9;
         const double total = double(*volume->total) / 1e9;
         const S severity = free < 3.0 ? S::error : free < 10.0 ? S::warning : S::ok;
-        findings.append(make(severity, u"Disk capacity"_s,
-                             fixedPoint(free, 1) + u" GB free of "_s + fixedPoint(total, 1) + u" GB."_s));
+        findings.add(severity, u"Disk capacity"_s,
+                     fixedPoint(free, 1) + u" GB free of "_s + fixedPoint(total, 1) + u" GB."_s);
     } else {
-        findings.append(make(S::warning, u"Disk capacity"_s, u"Could not read disk capacity metadata."_s));
+        findings.add(S::warning, u"Disk capacity"_s, u"Could not read disk capacity metadata."_s);
     }
 
     if (auto swap = m_runner->runCommand(u"/usr/sbin/sysctl"_s, {u"vm.swapusage"_s}))
-        findings.append(make(S::info, u"Swap usage"_s, swap->remove(u"vm.swapusage: "_s)));
+        findings.add(S::info, u"Swap usage"_s, swap->remove(u"vm.swapusage: "_s));
 
     const bool smartctl = m_runner->isProcessRunning(u"smartctl"_s) ||
                           m_runner->runCommand(u"/usr/bin/which"_s, {u"smartctl"_s}).has_value();
     if (smartctl)
-        findings.append(make(S::info, u"SMART tooling"_s,
-                             u"smartctl detected; deeper disk SMART checks can be added."_s));
+        findings.add(S::info, u"SMART tooling"_s,
+                     u"smartctl detected; deeper disk SMART checks can be added."_s);
     else
-        findings.append(
-            make(S::warning, u"SMART tooling"_s,
-                 u"smartctl not detected. Install from Tools tab for deeper disk health checks."_s));
-    return findings;
+        findings.add(S::warning, u"SMART tooling"_s,
+                     u"smartctl not detected. Install from Tools tab for deeper disk health checks."_s);
+    return findings.take();
 }
 
 QList<DiagnosticFinding> PlatformDiagnosticsService::powerFindings(const SyncHealthReport &report)
 {
     using S = DiagnosticSeverity;
-    const auto make = [this](S severity, const QString &title, const QString &detail) {
-        return finding(DiagnosticDomain::power, severity, title, detail);
-    };
-    QList<DiagnosticFinding> findings;
+    DomainFindings findings(DiagnosticDomain::power, m_clock);
 
     const BatteryStatus battery = m_powerSource->batteryStatus();
     if (battery.percent)
-        findings.append(make(*battery.percent < 15 ? S::warning : S::ok, u"Battery level"_s,
-                             QString::number(*battery.percent) + u'%'));
+        findings.add(*battery.percent < 15 ? S::warning : S::ok, u"Battery level"_s,
+                     QString::number(*battery.percent) + u'%');
     else
-        findings.append(make(S::info, u"Battery level"_s, u"Unavailable on this device or power source."_s));
+        findings.add(S::info, u"Battery level"_s, u"Unavailable on this device or power source."_s);
 
     if (battery.charging) {
         if (*battery.charging)
-            findings.append(make(S::ok, u"Charging"_s, u"Charging"_s));
+            findings.add(S::ok, u"Charging"_s, u"Charging"_s);
         else
-            findings.append(make(S::info, u"Charging"_s, u"Not charging"_s));
+            findings.add(S::info, u"Charging"_s, u"Not charging"_s);
     }
 
     if (m_machine->isLowPowerModeEnabled())
-        findings.append(make(S::warning, u"Low Power Mode"_s, u"Enabled"_s));
+        findings.add(S::warning, u"Low Power Mode"_s, u"Enabled"_s);
     else
-        findings.append(make(S::ok, u"Low Power Mode"_s, u"Disabled"_s));
+        findings.add(S::ok, u"Low Power Mode"_s, u"Disabled"_s);
 
     if (report.metrics.pendingUploads >= 1)
-        findings.append(make(S::warning, u"Upload power risk"_s,
-                             u"Pending uploads exist; avoid battery-critical states before completion."_s));
-    return findings;
+        findings.add(S::warning, u"Upload power risk"_s,
+                     u"Pending uploads exist; avoid battery-critical states before completion."_s);
+    return findings.take();
 }
 
 QList<DiagnosticFinding> PlatformDiagnosticsService::performanceFindings()
 {
     using S = DiagnosticSeverity;
-    const auto make = [this](S severity, const QString &title, const QString &detail) {
-        return finding(DiagnosticDomain::performance, severity, title, detail);
-    };
-    QList<DiagnosticFinding> findings;
+    DomainFindings findings(DiagnosticDomain::performance, m_clock);
 
     if (const auto loads = m_machine->loadAverages()) {
         const QString separator = u" \u00B7 "_s;
-        findings.append(make(loads->oneMinute > 6.0 ? S::warning : S::ok, u"CPU load average"_s,
-                             u"1m "_s + fixedPoint(loads->oneMinute, 2) + separator + u"5m "_s +
-                                 fixedPoint(loads->fiveMinutes, 2) + separator + u"15m "_s +
-                                 fixedPoint(loads->fifteenMinutes, 2)));
+        findings.add(loads->oneMinute > 6.0 ? S::warning : S::ok, u"CPU load average"_s,
+                     u"1m "_s + fixedPoint(loads->oneMinute, 2) + separator + u"5m "_s +
+                         fixedPoint(loads->fiveMinutes, 2) + separator + u"15m "_s +
+                         fixedPoint(loads->fifteenMinutes, 2));
     }
 
     if (const auto top = m_runner->runCommand(u"/usr/bin/top"_s, {u"-l"_s, u"1"_s, u"-n"_s, u"0"_s})) {
@@ -347,48 +333,43 @@ QList<DiagnosticFinding> PlatformDiagnosticsService::performanceFindings()
         const auto usage = std::find_if(lines.cbegin(), lines.cend(),
                                         [](const QString &line) { return line.contains(u"CPU usage:"_s); });
         if (usage != lines.cend())
-            findings.append(make(S::info, u"CPU usage sample"_s, *usage));
+            findings.add(S::info, u"CPU usage sample"_s, *usage);
     }
 
     if (m_runner->runCommand(u"/usr/bin/which"_s, {u"osx-cpu-temp"_s}))
-        findings.append(make(S::info, u"Temperature probe"_s,
-                             u"osx-cpu-temp detected for exact temperature readings."_s));
+        findings.add(S::info, u"Temperature probe"_s,
+                     u"osx-cpu-temp detected for exact temperature readings."_s);
     else
-        findings.append(
-            make(S::warning, u"Temperature probe"_s,
-                 u"Exact CPU temperature unavailable by default. Install osx-cpu-temp from Tools tab."_s));
+        findings.add(S::warning, u"Temperature probe"_s,
+                     u"Exact CPU temperature unavailable by default. Install osx-cpu-temp from Tools tab."_s);
 
     const ThermalState thermal = m_machine->thermalState();
     const bool hot = thermal == ThermalState::serious || thermal == ThermalState::critical;
-    findings.append(make(hot ? S::warning : S::ok, u"Thermal state"_s, thermalStateText(thermal)));
-    return findings;
+    findings.add(hot ? S::warning : S::ok, u"Thermal state"_s, thermalStateText(thermal));
+    return findings.take();
 }
 
 QList<DiagnosticFinding> PlatformDiagnosticsService::systemFindings(const SyncHealthReport &report)
 {
     using S = DiagnosticSeverity;
-    const auto make = [this](S severity, const QString &title, const QString &detail) {
-        return finding(DiagnosticDomain::system, severity, title, detail);
-    };
-    QList<DiagnosticFinding> findings;
+    DomainFindings findings(DiagnosticDomain::system, m_clock);
 
     const qint64 ageMs = m_clock().toMSecsSinceEpoch() - report.generatedAt.toMSecsSinceEpoch();
     if (ageMs > scanFreshnessLimitMs)
-        findings.append(
-            make(S::warning, u"Scan freshness"_s,
-                 u"Latest scan is older than 5 minutes. Run a fresh scan before high-stakes decisions."_s));
+        findings.add(
+            S::warning, u"Scan freshness"_s,
+            u"Latest scan is older than 5 minutes. Run a fresh scan before high-stakes decisions."_s);
     else
-        findings.append(make(S::ok, u"Scan freshness"_s, u"Latest scan is recent (within 5 minutes)."_s));
+        findings.add(S::ok, u"Scan freshness"_s, u"Latest scan is recent (within 5 minutes)."_s);
 
     if (report.metrics.pendingUploads < 1)
-        findings.append(
-            make(S::ok, u"Sleep/shutdown risk"_s, u"No pending uploads detected in current scan."_s));
+        findings.add(S::ok, u"Sleep/shutdown risk"_s, u"No pending uploads detected in current scan."_s);
     else
-        findings.append(make(S::warning, u"Sleep/shutdown risk"_s,
-                             u"Pending uploads exist. Avoid sleep/shutdown until trust returns safe."_s));
+        findings.add(S::warning, u"Sleep/shutdown risk"_s,
+                     u"Pending uploads exist. Avoid sleep/shutdown until trust returns safe."_s);
 
-    findings.append(make(S::info, u"Diagnostic scope"_s,
-                         u"Checks are based on observable local signals and selected probes; this is not a "
-                         "complete kernel-level trace of every subsystem."_s));
-    return findings;
+    findings.add(S::info, u"Diagnostic scope"_s,
+                 u"Checks are based on observable local signals and selected probes; this is not a "
+                 "complete kernel-level trace of every subsystem."_s);
+    return findings.take();
 }

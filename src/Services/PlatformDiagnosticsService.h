@@ -53,8 +53,6 @@ private:
     QList<DiagnosticFinding> systemFindings(const SyncHealthReport &report);
 
     int runningFinderCount();
-    DiagnosticFinding finding(DiagnosticDomain domain, DiagnosticSeverity severity, const QString &title,
-                              const QString &detail) const;
 
     std::shared_ptr<CommandRunner> m_runner;
     std::shared_ptr<PowerSource> m_powerSource;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Reads the small text files the kernel publishes under /proc and /sys.
+class KernelFile final
+{
+public:
+    // At most maxBytes of the file (files there report no size); absent when it cannot be opened.
+    static std::optional<QByteArray> read(const QString &path, qint64 maxBytes = 4 * 1024 * 1024);
+    // A one-value attribute: its first 4 KiB without the white space around it.
+    static std::optional<QByteArray> value(const QString &path);
+    // value() as a whole number; absent when it is not one.
+    static std::optional<qint64> integer(const QString &path);
+};
