@@ -68,7 +68,7 @@ void SyncwardenApp::buildMainWindow()
     about->setObjectName(u"aboutAction"_s);
     connect(about, &QAction::triggered, this, [this] {
         QMessageBox::about(m_mainWindow.get(), tr("About Syncwarden"),
-                           tr("Syncwarden") + u'\n' + m_updateService->versionLabel());
+                           tr("Syncwarden\n%1").arg(m_updateService->versionLabel()));
     });
     QAction *check = menu->addAction(tr("Check for Updates..."));
     check->setObjectName(u"checkForUpdatesAction"_s);
@@ -135,8 +135,7 @@ void SyncwardenApp::showTrayState()
     const HealthState state = m_viewModel->report().status;
     m_trayIcon->setIcon(SymbolIcons::icon(menuBarSymbol(), Theme::stateColor(state)));
     // The words say what the colour says.
-    m_trayIcon->setToolTip(tr("Syncwarden") + u": "_s + Theme::colorWord(state) + u' ' +
-                           Theme::stateLabel(state));
+    m_trayIcon->setToolTip(tr("Syncwarden: %1 %2").arg(Theme::colorWord(state), Theme::stateLabel(state)));
 }
 
 QString SyncwardenApp::instanceServerName()
