@@ -60,13 +60,8 @@ MainTabShellView::MainTabShellView(DashboardViewModel *viewModel, AppUpdateServi
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
     stack->addWidget(buildTabBar());
-    auto *divider = new QFrame(this);
+    auto *divider = Theme::divider(this);
     divider->setObjectName(u"tabDivider"_s);
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette dividerPalette = divider->palette();
-    dividerPalette.setColor(QPalette::Window, Theme::white(0.16));
-    divider->setPalette(dividerPalette);
     stack->addWidget(divider);
     m_pageHolder = new QVBoxLayout;
     m_pageHolder->setContentsMargins(0, 0, 0, 0);

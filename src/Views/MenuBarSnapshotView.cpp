@@ -120,12 +120,7 @@ MenuBarSnapshotView::MenuBarSnapshotView(DashboardViewModel *viewModel, AppUpdat
     lines->addWidget(m_lastFailedPath);
     stack->addWidget(m_lastFailedBlock);
 
-    auto *divider = new QFrame(this);
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette dividerPalette = divider->palette();
-    dividerPalette.setColor(QPalette::Window, Theme::white(0.16));
-    divider->setPalette(dividerPalette);
+    auto *divider = Theme::divider(this);
     stack->addWidget(divider);
 
     QList<SegmentedPicker::Segment> segments;

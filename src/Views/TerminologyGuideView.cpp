@@ -129,12 +129,7 @@ TerminologyGuideView::TerminologyGuideView(QWidget *parent) : QDialog(parent)
     header->addWidget(close);
     stack->addLayout(header);
 
-    auto *divider = new QFrame(this);
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette dividerPalette = divider->palette();
-    dividerPalette.setColor(QPalette::Window, Theme::white(0.16));
-    divider->setPalette(dividerPalette);
+    auto *divider = Theme::divider(this);
     stack->addWidget(divider);
 
     auto *scroll = new QScrollArea(this);

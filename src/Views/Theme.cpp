@@ -1,5 +1,6 @@
 #include "Views/Theme.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QLocale>
 #include <QPalette>
@@ -202,4 +203,15 @@ QString Theme::scrollBarStyle()
            u"QScrollBar::handle:vertical:hover { background: rgba(255,255,255,110); }"
            u"QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
            u"QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"_s;
+}
+
+QFrame *Theme::divider(QWidget *parent)
+{
+    auto *rule = new QFrame(parent);
+    rule->setFixedHeight(1);
+    rule->setAutoFillBackground(true);
+    QPalette palette = rule->palette();
+    palette.setColor(QPalette::Window, white(0.16));
+    rule->setPalette(palette);
+    return rule;
 }

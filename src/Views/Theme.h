@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QString>
 
+class QFrame;
 class QLabel;
 class QWidget;
 
@@ -52,6 +53,8 @@ public:
     static QLabel *label(const QString &text, const QFont &font, const QColor &color,
                          QWidget *parent = nullptr);
     static void setTextColor(QLabel *label, const QColor &color);
+    // A one-pixel horizontal rule, white at 16 %.
+    static QFrame *divider(QWidget *parent);
     // Hours, minutes and seconds of the local time in the user's locale (AM/PM where used).
     static QString timeOfDay(const QDateTime &moment);
     // The stylesheet of a bordered button tinted white at the given fill opacity.
