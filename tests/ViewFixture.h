@@ -3,6 +3,7 @@
 // Shared by the view tests: a real coordinator whose stores live in a fresh folder and
 // whose watchlist is one of a few fixtures, so real scans give each health state.
 
+#include "FileFixture.h"
 #include "Services/AppUpdateService.h"
 #include "Services/WatchlistStore.h"
 #include "ViewModels/DashboardViewModel.h"
@@ -36,10 +37,7 @@ inline QString cloudDriveRoot()
 
 inline std::unique_ptr<QTemporaryDir> makeTemporaryDir()
 {
-    const QString base = qEnvironmentVariable("SYNCWARDEN_TEST_TMP", QDir::tempPath());
-    QDir().mkpath(base);
-    auto dir = std::make_unique<QTemporaryDir>(base + u"/view-XXXXXX"_s);
-    return dir;
+    return FileFixture::temporaryDir(u"view"_s);
 }
 
 inline void clearSettings()

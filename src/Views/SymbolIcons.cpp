@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPolygonF>
 #include <QtMath>
 
 #include <functional>
@@ -65,14 +66,7 @@ void cutFill(QPainter &p, const QPainterPath &path)
 QPainterPath polyline(std::initializer_list<QPointF> points)
 {
     QPainterPath path;
-    bool first = true;
-    for (const QPointF &point : points) {
-        if (first)
-            path.moveTo(point);
-        else
-            path.lineTo(point);
-        first = false;
-    }
+    path.addPolygon(QPolygonF(QList<QPointF>(points)));
     return path;
 }
 
@@ -90,17 +84,15 @@ QPainterPath exclamationBar(qreal top, qreal bottom)
 
 QPainterPath seal()
 {
-    QPainterPath path;
     const int bumps = 12;
+    QPolygonF points;
     for (int i = 0; i <= bumps * 2; ++i) {
         const qreal angle = M_PI * 2 * i / (bumps * 2) - M_PI / 2;
         const qreal radius = (i % 2 == 0) ? 11.0 : 9.2;
-        const QPointF point(12 + radius * qCos(angle), 12 + radius * qSin(angle));
-        if (i == 0)
-            path.moveTo(point);
-        else
-            path.lineTo(point);
+        points << QPointF(12 + radius * qCos(angle), 12 + radius * qSin(angle));
     }
+    QPainterPath path;
+    path.addPolygon(points);
     path.closeSubpath();
     return path;
 }
@@ -120,15 +112,13 @@ QPainterPath roundedTriangle()
 
 QPainterPath octagon()
 {
-    QPainterPath path;
+    QPolygonF points;
     for (int i = 0; i <= 8; ++i) {
         const qreal angle = M_PI * 2 * i / 8 + M_PI / 8;
-        const QPointF point(12 + 11 * qCos(angle), 12 + 11 * qSin(angle));
-        if (i == 0)
-            path.moveTo(point);
-        else
-            path.lineTo(point);
+        points << QPointF(12 + 11 * qCos(angle), 12 + 11 * qSin(angle));
     }
+    QPainterPath path;
+    path.addPolygon(points);
     path.closeSubpath();
     return path;
 }
