@@ -222,8 +222,34 @@ void MainTabShellView::selectTab(AppTab tab)
 
 QWidget *MainTabShellView::contentView(AppTab tab)
 {
-    if (tab == AppTab::overview)
+    switch (tab) {
+    case AppTab::overview:
         return new DashboardView(m_viewModel, this);
+    case AppTab::why:
+        return placeholderPage(tab);
+    case AppTab::incidents:
+        return placeholderPage(tab);
+    case AppTab::status:
+        return placeholderPage(tab);
+    case AppTab::iCloud:
+    case AppTab::finder:
+    case AppTab::system:
+    case AppTab::network:
+    case AppTab::storage:
+    case AppTab::power:
+    case AppTab::performance:
+        return placeholderPage(tab);
+    case AppTab::faq:
+        return placeholderPage(tab);
+    case AppTab::tools:
+        return placeholderPage(tab);
+    }
+    Q_UNREACHABLE();
+    return nullptr;
+}
+
+QWidget *MainTabShellView::placeholderPage(AppTab tab)
+{
     auto *page = new PremiumTabScaffold(title(tab), QString(), this);
     page->contentLayout()->addWidget(Theme::label(
         tr("This page is not built yet."), Theme::font(Theme::TextStyle::body), Theme::white(0.84), page));

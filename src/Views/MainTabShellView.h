@@ -56,6 +56,7 @@ protected:
 private:
     QWidget *buildTabBar();
     QWidget *contentView(AppTab tab);
+    QWidget *placeholderPage(AppTab tab);
     void showSelection();
     void keepSelectionInView();
     void showUpdateStatus();
