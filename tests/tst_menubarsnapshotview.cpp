@@ -1,3 +1,4 @@
+#include "Models/DisplayFormat.h"
 #include "Services/ScanHistoryStore.h"
 #include "ViewFixture.h"
 #include "Views/DashboardView.h"
@@ -117,7 +118,7 @@ void TestMenuBarSnapshotView::rowsForEachHealthState()
     QCOMPARE(panel.lastFailedBlock()->isHidden(), !failed);
     if (failed) {
         const ScanSnapshot snapshot = m_coordinator->historyStore()->snapshots().first();
-        QCOMPARE(panel.lastFailedTime()->text(), Theme::timeOfDay(snapshot.timestamp));
+        QCOMPARE(panel.lastFailedTime()->text(), DisplayFormat::timeOfDay(snapshot.timestamp));
         QVERIFY(!panel.lastFailedTime()->text().contains(QString::number(snapshot.timestamp.date().year())));
         QCOMPARE(panel.lastFailedReason()->text(), title(*snapshot.topBlockerReason));
         QCOMPARE(panel.lastFailedPath()->text(), *snapshot.topBlockerFilePath);

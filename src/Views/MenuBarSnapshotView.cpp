@@ -1,5 +1,6 @@
 #include "Views/MenuBarSnapshotView.h"
 
+#include "Models/DisplayFormat.h"
 #include "Models/VisualStyle.h"
 #include "Services/AppUpdateService.h"
 #include "Services/ScanHistoryStore.h"
@@ -232,7 +233,7 @@ void MenuBarSnapshotView::showLastFailedScan()
     m_lastFailedBlock->setVisible(failed.has_value());
     if (!failed)
         return;
-    m_lastFailedTime->setText(Theme::timeOfDay(failed->timestamp));
+    m_lastFailedTime->setText(DisplayFormat::timeOfDay(failed->timestamp));
     m_lastFailedReason->setVisible(failed->topBlockerReason.has_value());
     if (failed->topBlockerReason)
         m_lastFailedReason->setText(title(*failed->topBlockerReason));

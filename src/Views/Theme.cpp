@@ -2,9 +2,7 @@
 
 #include <QFrame>
 #include <QLabel>
-#include <QLocale>
 #include <QPalette>
-#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -171,16 +169,6 @@ QColor Theme::stateColor(HealthState state)
         return named(NamedColor::red);
     }
     return named(NamedColor::yellow);
-}
-
-QString Theme::timeOfDay(const QDateTime &moment)
-{
-    const QLocale locale;
-    // The locale's long time form without its time-zone part.
-    QString format = locale.timeFormat(QLocale::LongFormat);
-    static const QRegularExpression zone(u"\\s*\\(?t+\\)?"_s);
-    format.remove(zone);
-    return locale.toString(moment.toLocalTime().time(), format.trimmed());
 }
 
 QString Theme::tintedButtonStyle(qreal fillOpacity)

@@ -55,8 +55,6 @@ public:
     static void setTextColor(QLabel *label, const QColor &color);
     // A one-pixel horizontal rule, white at 16 %.
     static QFrame *divider(QWidget *parent);
-    // Hours, minutes and seconds of the local time in the user's locale (AM/PM where used).
-    static QString timeOfDay(const QDateTime &moment);
     // The stylesheet of a bordered button tinted white at the given fill opacity.
     static QString tintedButtonStyle(qreal fillOpacity);
     // A slim light scroll bar for pages drawn over the dark backdrop.
