@@ -9,6 +9,7 @@
 #include "Views/Theme.h"
 #include "Views/WrappingText.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QProcessEnvironment>
 #include <QPushButton>
@@ -246,6 +247,14 @@ void TestDiagnosticsDomainView::rescanStartsOneRefresh()
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     QSignalSpy reports(m_coordinator, &DashboardViewModel::reportChanged);
+    // The one control of the page; the badges only show.
+    QVERIFY(ViewFixture::refreshAndWait(m_coordinator));
+    reports.clear();
+    QList<QAbstractButton *> controls;
+    for (QAbstractButton *button : page.findChildren<QAbstractButton *>())
+        if (button->focusPolicy() != Qt::NoFocus)
+            controls.append(button);
+    QCOMPARE(controls, QList<QAbstractButton *>{page.rescanButton()});
 
     // Reached by the keyboard: the first stop of the page, pressed with the space bar.
     page.activateWindow();
@@ -254,9 +263,7 @@ void TestDiagnosticsDomainView::rescanStartsOneRefresh()
     for (int i = 0; i < 3 && QApplication::focusWidget() != page.rescanButton(); ++i)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), page.rescanButton());
-    QCOMPARE(page.rescanButton()->accessibleName().isEmpty() ? page.rescanButton()->text()
-                                                             : page.rescanButton()->accessibleName(),
-             u"Rescan"_s);
+    QCOMPARE(page.rescanButton()->text(), u"Rescan"_s);
     QTest::keyClick(page.rescanButton(), Qt::Key_Space);
     QVERIFY(m_coordinator->isScanning());
     // Pressed again while the refresh runs: dropped, no second cycle follows.

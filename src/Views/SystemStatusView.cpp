@@ -132,7 +132,10 @@ SystemStatusView::SystemStatusView(DashboardViewModel *viewModel, QWidget *paren
                      Theme::font(Theme::TextStyle::subheadline), Theme::white(0.75), m_sensorsCard);
     hint->setObjectName(u"optionalSensorsText"_s);
     hint->setWordWrap(true);
-    hint->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Across the card, wrapping only where the card is too narrow for it.
+    QSizePolicy across = hint->sizePolicy();
+    across.setHorizontalPolicy(QSizePolicy::Expanding);
+    hint->setSizePolicy(across);
     m_sensorsCard->contentLayout()->addWidget(hint);
 
     connect(m_viewModel, &DashboardViewModel::systemStatusChanged, this, &SystemStatusView::showSnapshot);
