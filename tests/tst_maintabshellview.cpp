@@ -2,9 +2,11 @@
 #include "Views/AppBackdropView.h"
 #include "Views/CapsuleView.h"
 #include "Views/DashboardView.h"
+#include "Views/DiagnosticsDomainView.h"
 #include "Views/ElidedLabel.h"
 #include "Views/MainTabShellView.h"
 #include "Views/PremiumTabScaffold.h"
+#include "Views/SystemStatusView.h"
 #include "Views/Theme.h"
 #include "Views/ViewSettings.h"
 
@@ -31,6 +33,8 @@ private slots:
     void primaryTabButtonsSelect();
     void choosingTheShownTabChangesNothing();
     void unbuiltPagesSayItAndPagesStartAfresh();
+    void detailPagesOfTheirTabs_data();
+    void detailPagesOfTheirTabs();
     void buildLabelAndLongStatusLine();
     void minimumSizeAndScrollingTabs();
     void everyShowingStartsAutoRefresh();
@@ -176,10 +180,10 @@ void TestMainTabShellView::unbuiltPagesSayItAndPagesStartAfresh()
 {
     std::unique_ptr<MainTabShellView> shell(makeShell());
     QVERIFY(qobject_cast<DashboardView *>(shell->currentPage()));
-    shell->tabButton(AppTab::finder)->click();
+    shell->extraMenu()->actions()[5]->trigger();
     auto *page = qobject_cast<PremiumTabScaffold *>(shell->currentPage());
     QVERIFY(page);
-    QCOMPARE(page->titleLabel()->text(), u"Finder"_s);
+    QCOMPARE(page->titleLabel()->text(), u"FAQ"_s);
     bool saysNotBuilt = false;
     for (QLabel *label : page->findChildren<QLabel *>())
         saysNotBuilt |= label->text() == "This page is not built yet."_L1;
@@ -193,6 +197,41 @@ void TestMainTabShellView::unbuiltPagesSayItAndPagesStartAfresh()
     shell->tabButton(AppTab::overview)->click();
     QVERIFY(shell->currentPage() != firstDashboard.data());
     QTRY_VERIFY(!firstDashboard);
+}
+
+void TestMainTabShellView::detailPagesOfTheirTabs_data()
+{
+    QTest::addColumn<AppTab>("tab");
+    QTest::addColumn<QString>("title");
+    // Absent for the status page.
+    QTest::addColumn<std::optional<DiagnosticDomain>>("domain");
+    using D = DiagnosticDomain;
+    QTest::newRow("status") << AppTab::status << u"Live Status"_s << std::optional<D>();
+    QTest::newRow("iCloud") << AppTab::iCloud << u"iCloud Diagnostics"_s << std::optional(D::iCloud);
+    QTest::newRow("finder") << AppTab::finder << u"Finder Diagnostics"_s << std::optional(D::finder);
+    QTest::newRow("system") << AppTab::system << u"System Diagnostics"_s << std::optional(D::system);
+    QTest::newRow("network") << AppTab::network << u"Network Diagnostics"_s << std::optional(D::network);
+    QTest::newRow("storage") << AppTab::storage << u"Storage Diagnostics"_s << std::optional(D::storage);
+    QTest::newRow("power") << AppTab::power << u"Power Diagnostics"_s << std::optional(D::power);
+    QTest::newRow("performance") << AppTab::performance << u"Performance Diagnostics"_s
+                                 << std::optional(D::performance);
+}
+
+void TestMainTabShellView::detailPagesOfTheirTabs()
+{
+    QFETCH(AppTab, tab);
+    QFETCH(QString, title);
+    QFETCH(std::optional<DiagnosticDomain>, domain);
+    std::unique_ptr<MainTabShellView> shell(makeShell(rawValue(tab), true));
+    QWidget *page = shell->currentPage();
+    auto *scaffold = page->findChild<PremiumTabScaffold *>();
+    QVERIFY(scaffold);
+    QCOMPARE(scaffold->titleLabel()->text(), title);
+    auto *diagnostics = qobject_cast<DiagnosticsDomainView *>(page);
+    QCOMPARE(qobject_cast<SystemStatusView *>(page) != nullptr, !domain.has_value());
+    QCOMPARE(diagnostics != nullptr, domain.has_value());
+    if (domain)
+        QCOMPARE(diagnostics->domain(), *domain);
 }
 
 void TestMainTabShellView::buildLabelAndLongStatusLine()

@@ -5,9 +5,11 @@
 #include "Views/AppBackdropView.h"
 #include "Views/CapsuleView.h"
 #include "Views/DashboardView.h"
+#include "Views/DiagnosticsDomainView.h"
 #include "Views/ElidedLabel.h"
 #include "Views/PremiumTabScaffold.h"
 #include "Views/SymbolIcons.h"
+#include "Views/SystemStatusView.h"
 #include "Views/Theme.h"
 #include "Views/ViewSettings.h"
 
@@ -230,15 +232,21 @@ QWidget *MainTabShellView::contentView(AppTab tab)
     case AppTab::incidents:
         return placeholderPage(tab);
     case AppTab::status:
-        return placeholderPage(tab);
+        return new SystemStatusView(m_viewModel, this);
     case AppTab::iCloud:
+        return new DiagnosticsDomainView(DiagnosticDomain::iCloud, m_viewModel, this);
     case AppTab::finder:
+        return new DiagnosticsDomainView(DiagnosticDomain::finder, m_viewModel, this);
     case AppTab::system:
+        return new DiagnosticsDomainView(DiagnosticDomain::system, m_viewModel, this);
     case AppTab::network:
+        return new DiagnosticsDomainView(DiagnosticDomain::network, m_viewModel, this);
     case AppTab::storage:
+        return new DiagnosticsDomainView(DiagnosticDomain::storage, m_viewModel, this);
     case AppTab::power:
+        return new DiagnosticsDomainView(DiagnosticDomain::power, m_viewModel, this);
     case AppTab::performance:
-        return placeholderPage(tab);
+        return new DiagnosticsDomainView(DiagnosticDomain::performance, m_viewModel, this);
     case AppTab::faq:
         return placeholderPage(tab);
     case AppTab::tools:

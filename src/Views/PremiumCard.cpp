@@ -61,12 +61,16 @@ QLayout *holdingLayout(QLayout *layout, QWidget *card)
 } // namespace
 
 // Content that holds a spacer or another expanding item makes the card fill its column.
+// Wrapping text makes it as tall as the text's lines at its width, which may be taller
+// than its size hint, so it must not be held to that hint.
 void PremiumCard::followContentWidth()
 {
     const bool fills = m_content->expandingDirections() & Qt::Horizontal;
     const QSizePolicy::Policy wanted = fills ? QSizePolicy::Expanding : QSizePolicy::Maximum;
-    if (sizePolicy().horizontalPolicy() != wanted)
-        setSizePolicy(wanted, QSizePolicy::Maximum);
+    const QSizePolicy::Policy height =
+        m_content->hasHeightForWidth() ? QSizePolicy::Preferred : QSizePolicy::Maximum;
+    if (sizePolicy().horizontalPolicy() != wanted || sizePolicy().verticalPolicy() != height)
+        setSizePolicy(wanted, height);
     if (m_narrowAlignment == Qt::AlignLeft || !parentWidget())
         return;
     if (QLayout *layout = holdingLayout(parentWidget()->layout(), this)) {

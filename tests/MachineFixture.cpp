@@ -1,0 +1,133 @@
+#include "MachineFixture.h"
+
+#include "Platform/CommandRunner.h"
+#include "Platform/MachineInfo.h"
+#include "Platform/PowerSource.h"
+#include "Platform/RunningApplications.h"
+#include "Services/GuardrailNotificationService.h"
+#include "Services/IncidentStore.h"
+#include "Services/PlatformDiagnosticsService.h"
+#include "Services/ScanHistoryStore.h"
+#include "Services/SystemStatusService.h"
+#include "Services/WatchlistStore.h"
+
+#include <QDBusConnection>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using MachineFixture::Machine;
+
+// Answers by the tool and its first argument, or by the tool alone.
+class FixedRunner final : public CommandRunner
+{
+public:
+    QMap<QString, QString> answers;
+    QSet<QString> running;
+
+    std::optional<QString> runCommand(const QString &path, const QStringList &args) override
+    {
+        const QString withArgument = path + u' ' + args.value(0);
+        if (answers.contains(withArgument))
+            return answers.value(withArgument);
+        if (answers.contains(path))
+            return answers.value(path);
+        return std::nullopt;
+    }
+    bool isProcessRunning(const QString &name) override { return running.contains(name); }
+};
+
+class FixedMachine final : public MachineInfo
+{
+public:
+    ThermalState thermal = ThermalState::nominal;
+    bool lowPower = false;
+    quint64 memory = 0;
+    double uptime = 0;
+    std::optional<LoadAverages> loads;
+    std::optional<VolumeCapacity> volume;
+
+    ThermalState thermalState() const override { return thermal; }
+    bool isLowPowerModeEnabled() const override { return lowPower; }
+    quint64 physicalMemoryBytes() const override { return memory; }
+    double uptimeSeconds() const override { return uptime; }
+    std::optional<LoadAverages> loadAverages() const override { return loads; }
+    std::optional<VolumeCapacity> volumeCapacity(const QString &) const override { return volume; }
+    bool hasCloudIdentityToken() const override { return false; }
+};
+
+class FixedPower final : public PowerSource
+{
+public:
+    QList<PowerSourceDescription> sources;
+    QList<PowerSourceDescription> powerSources() const override { return sources; }
+};
+
+class FixedApplications final : public RunningApplications
+{
+public:
+    int finders = 0;
+    int runningCount(const QString &) const override { return finders; }
+};
+
+} // namespace
+
+DashboardViewModel *MachineFixture::makeCoordinator(const QString &dir, Machine machine)
+{
+    auto runner = std::make_shared<FixedRunner>();
+    auto info = std::make_shared<FixedMachine>();
+    auto power = std::make_shared<FixedPower>();
+    auto applications = std::make_shared<FixedApplications>();
+    const QString home = dir + u"/home"_s;
+    const QString temperatureTool = dir + u"/osx-cpu-temp"_s;
+    info->memory = 8'000'000'000;
+
+    if (machine == Machine::everyValue) {
+        // The cloud drive exists, one daemon of three runs, Finder runs.
+        QDir().mkpath(home + u"/Library/Mobile Documents/com~apple~CloudDocs"_s);
+        runner->running = {u"bird"_s, u"fileproviderd"_s};
+        applications->finders = 1;
+        runner->answers = {
+            {u"/usr/bin/top"_s, u"Processes: 512 total\nCPU usage: 3.5% user, 8.84% sys, 87.66% idle\n"_s},
+            {u"/usr/bin/vm_stat"_s, u"Mach Virtual Memory Statistics: (page size of 4096 bytes)\n"
+                                    u"Pages free: 1000.\nPages active: 1000000.\nPages wired down: 400000.\n"
+                                    u"Pages occupied by compressor: 64844.\n"_s},
+            {u"/usr/sbin/scutil"_s, u"Reachable"_s},
+            {u"/usr/sbin/route"_s, u"   route to: default\ngateway: 192.168.1.1\n"_s},
+            {u"/usr/bin/dscacheutil"_s, u"name: p01-ckdatabase.icloud.com\n"_s},
+            {u"/usr/sbin/sysctl"_s, u"vm.swapusage: total = 2048.00M  used = 1210.25M  free = 837.75M"_s},
+            {u"/usr/bin/which osx-cpu-temp"_s, temperatureTool},
+            {temperatureTool, u"48.26\u00B0C"_s},
+        };
+        info->thermal = ThermalState::fair;
+        info->uptime = 3 * 86400 + 4 * 3600 + 5 * 60 + 7;
+        info->loads = LoadAverages{7.5, 5.25, 3.0};
+        info->volume = VolumeCapacity{2'500'000'000, 494'384'795'648};
+        power->sources = {{12, 100, false}};
+        // The status sampler only runs a temperature tool that is an executable file.
+        QFile tool(temperatureTool);
+        if (tool.open(QIODevice::WriteOnly))
+            tool.close();
+        tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    } else {
+        info->lowPower = true;
+        info->uptime = 42 * 60 + 30;
+    }
+
+    const Clock clock = [] { return MachineFixture::now(); };
+    return new DashboardViewModel(
+        std::make_unique<WatchlistStore>(dir + u"/watchlist.json"_s, dir + u"/no-home"_s),
+        std::make_unique<ScanHistoryStore>(dir + u"/history.json"_s), nullptr,
+        std::make_unique<PlatformDiagnosticsService>(runner, power, info, applications, home,
+                                                     u"p01-ckdatabase.icloud.com"_s, clock),
+        std::make_unique<SystemStatusService>(runner, info, power, clock, u"p01-ckdatabase.icloud.com"_s,
+                                              QStringList{temperatureTool}, home),
+        std::make_unique<IncidentStore>(dir + u"/incidents.json"_s),
+        std::make_unique<GuardrailNotificationService>(QDBusConnection(u"syncwarden-no-bus"_s)), nullptr,
+        nullptr, DashboardViewModel::makeRefreshTimer, clock);
+}
