@@ -63,14 +63,7 @@ void SyncwardenApp::buildMainWindow()
     m_mainWindow->resize(1100, 800);
 
     // The window is dark in both looks; a light menu strip above it would glare.
-    m_mainWindow->menuBar()->setStyleSheet(
-        u"QMenuBar { background: rgb(10, 18, 28); color: white; }"
-        u"QMenuBar::item { padding: 4px 10px; background: transparent; }"
-        u"QMenuBar::item:selected { background: rgba(255, 255, 255, 36); }"
-        u"QMenu { background: rgb(22, 30, 44); color: white; border: 1px solid rgba(255, 255, 255, 40); }"
-        u"QMenu::item { padding: 5px 24px 5px 16px; }"
-        u"QMenu::item:selected { background: rgba(255, 255, 255, 40); }"
-        u"QMenu::separator { height: 1px; background: rgba(255, 255, 255, 40); margin: 4px 8px; }"_s);
+    m_mainWindow->menuBar()->setStyleSheet(Theme::menuStyle());
     QMenu *menu = m_mainWindow->menuBar()->addMenu(tr("Syncwarden"));
     menu->setObjectName(u"applicationMenu"_s);
     QAction *about = menu->addAction(tr("About Syncwarden"));

@@ -28,6 +28,7 @@ private slots:
     void demoTabRule();
     void demoTabOpensThatPage();
     void extraTabLabelAndCapsules();
+    void extraTabMenuIsDarkLikeTheWindow();
     void primaryTabButtonsSelect();
     void choosingTheShownTabChangesNothing();
     void unbuiltPagesSayItAndPagesStartAfresh();
@@ -133,6 +134,39 @@ void TestMainTabShellView::extraTabLabelAndCapsules()
     QCOMPARE(shell->selectedTab(), AppTab::why);
     QVERIFY(shell->extraTabLabel()->isHidden());
     QCOMPARE(shell->extraMenuButton()->fill(), Theme::white(0.08));
+}
+
+void TestMainTabShellView::extraTabMenuIsDarkLikeTheWindow()
+{
+    std::unique_ptr<MainTabShellView> shell(makeShell());
+    shell->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shell.get()));
+    QTest::mouseClick(shell->extraMenuButton(), Qt::LeftButton);
+    QMenu *menu = shell->extraMenu();
+    QTRY_VERIFY(menu->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    const QImage picture = menu->grab().toImage();
+    ViewFixture::savePicture(picture, u"extra-tabs-menu"_s);
+    // The ground between the items and the titles on it.
+    qreal darkest = 1;
+    qreal lightest = 0;
+    qreal total = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const qreal value = ViewFixture::luminance(picture.pixelColor(x, y));
+            darkest = qMin(darkest, value);
+            lightest = qMax(lightest, value);
+            total += value;
+        }
+    }
+    const QRect last = menu->actionGeometry(menu->actions().last());
+    const QColor ground = picture.pixelColor(last.right() - 4, last.center().y());
+    QVERIFY2(ViewFixture::luminance(ground) < 0.05, qPrintable(ground.name()));
+    QVERIFY(total / (picture.width() * picture.height()) < 0.1);
+    // White titles and symbols on it.
+    QVERIFY(ViewFixture::contrast(ground, Qt::white) > 10);
+    QVERIFY(lightest > 0.8);
+    menu->hide();
 }
 
 void TestMainTabShellView::primaryTabButtonsSelect()
