@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyleOptionButton>
 
 using namespace Qt::StringLiterals;
 using ViewFixture::Scenario;
@@ -28,6 +29,8 @@ private slots:
     void lastFailedScanStaysAfterASafeScan();
     void themePickerBindsBothWays();
     void terminologyToggleReachesAnOpenDashboard();
+    void terminologyToggleStandsOutInBothLooks_data();
+    void terminologyToggleStandsOutInBothLooks();
     void ctrlRRescansAndEveryShowingRefreshes();
     void buildBlockAndUpdateCheck();
     void longTextsKeepToTwoLines_data();
@@ -170,6 +173,85 @@ void TestMenuBarSnapshotView::terminologyToggleReachesAnOpenDashboard()
     QVERIFY(dashboard.terminologyButton()->isVisible());
     panel.terminologyToggle()->click();
     QVERIFY(!dashboard.terminologyButton()->isVisible());
+}
+
+void TestMenuBarSnapshotView::terminologyToggleStandsOutInBothLooks_data()
+{
+    QTest::addColumn<QString>("look");
+    QTest::newRow("liquid") << u"liquid"_s;
+    QTest::newRow("classic") << u"classic"_s;
+}
+
+void TestMenuBarSnapshotView::terminologyToggleStandsOutInBothLooks()
+{
+    QFETCH(QString, look);
+    ViewSettings::instance().setVisualStyleRaw(look);
+    MenuBarSnapshotView panel(m_coordinator, m_updates);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QCheckBox *toggle = panel.terminologyToggle();
+    QStyleOptionButton option;
+    option.initFrom(toggle);
+    const QRect box = toggle->style()
+                          ->subElementRect(QStyle::SE_CheckBoxIndicator, &option, toggle)
+                          .translated(toggle->mapTo(&panel, QPoint()));
+    QVERIFY(box.width() >= 10 && box.height() >= 10);
+    const auto indicator = [&] {
+        QImage picture = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal ratio = picture.devicePixelRatio();
+        picture.setDevicePixelRatio(1);
+        return std::pair{
+            picture,
+            picture.copy(QRectF(QPointF(box.topLeft()) * ratio, QSizeF(box.size()) * ratio).toAlignedRect())};
+    };
+    // Darkest and lightest pixel of the box, and its mean colour.
+    struct Tones
+    {
+        QColor darkest, lightest;
+        double red = 0, green = 0, blue = 0;
+    };
+    const auto tones = [](const QImage &image) {
+        Tones found{Qt::white, Qt::black};
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (ViewFixture::luminance(pixel) < ViewFixture::luminance(found.darkest))
+                    found.darkest = pixel;
+                if (ViewFixture::luminance(pixel) > ViewFixture::luminance(found.lightest))
+                    found.lightest = pixel;
+                found.red += pixel.redF();
+                found.green += pixel.greenF();
+                found.blue += pixel.blueF();
+            }
+        }
+        const double count = image.width() * image.height();
+        found.red /= count;
+        found.green /= count;
+        found.blue /= count;
+        return found;
+    };
+
+    toggle->setChecked(false);
+    const auto [offPanel, off] = indicator();
+    ViewFixture::savePicture(offPanel, u"panel-toggle-off-"_s + look);
+    toggle->setChecked(true);
+    const auto [onPanel, on] = indicator();
+    ViewFixture::savePicture(onPanel, u"panel-toggle-on-"_s + look);
+    const Tones offTones = tones(off);
+    const Tones onTones = tones(on);
+    // The empty box's edge shows against the panel, the tick against the checked box.
+    QVERIFY2(ViewFixture::contrast(offTones.lightest, offTones.darkest) > 3,
+             qPrintable(offTones.lightest.name() + u' ' + offTones.darkest.name()));
+    QVERIFY2(ViewFixture::contrast(onTones.lightest, onTones.darkest) > 3,
+             qPrintable(onTones.lightest.name() + u' ' + onTones.darkest.name()));
+    const QColor centreOn = on.pixelColor(on.width() / 2, on.height() / 2);
+    const QColor centreOff = off.pixelColor(off.width() / 2, off.height() / 2);
+    QVERIFY2(ViewFixture::contrast(centreOn, centreOff) > 3,
+             qPrintable(centreOn.name() + u' ' + centreOff.name()));
+    // Checked and unchecked differ as a whole, not by a faint mark.
+    const double shift = std::abs(onTones.red - offTones.red) + std::abs(onTones.green - offTones.green) +
+                         std::abs(onTones.blue - offTones.blue);
+    QVERIFY2(shift > 0.4, qPrintable(QString::number(shift)));
 }
 
 void TestMenuBarSnapshotView::ctrlRRescansAndEveryShowingRefreshes()

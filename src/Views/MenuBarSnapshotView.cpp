@@ -4,6 +4,7 @@
 #include "Services/AppUpdateService.h"
 #include "Services/ScanHistoryStore.h"
 #include "ViewModels/DashboardViewModel.h"
+#include "Views/CheckBoxStyle.h"
 #include "Views/ElidedLabel.h"
 #include "Views/SegmentedPicker.h"
 #include "Views/SymbolIcons.h"
@@ -168,7 +169,11 @@ MenuBarSnapshotView::MenuBarSnapshotView(DashboardViewModel *viewModel, AppUpdat
     m_terminologyToggle = new QCheckBox(tr("Show terminology in dashboard"), this);
     m_terminologyToggle->setObjectName(u"panelTerminologyToggle"_s);
     m_terminologyToggle->setFont(Theme::font(Theme::TextStyle::caption));
-    m_terminologyToggle->setStyleSheet(u"QCheckBox { color: rgba(255,255,255,235); }"_s);
+    // The desktop's own box may draw a light tick on a light box over this dark panel.
+    m_terminologyToggle->setStyle(CheckBoxStyle::shared());
+    QPalette togglePalette = m_terminologyToggle->palette();
+    togglePalette.setColor(QPalette::WindowText, Theme::white(0.92));
+    m_terminologyToggle->setPalette(togglePalette);
     connect(m_terminologyToggle, &QCheckBox::toggled, &ViewSettings::instance(),
             &ViewSettings::setShowTerminologyOnDashboard);
     stack->addWidget(m_terminologyToggle);
