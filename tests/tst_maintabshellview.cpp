@@ -8,6 +8,7 @@
 #include "Views/Theme.h"
 #include "Views/ViewSettings.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QMenu>
 #include <QProcessEnvironment>
@@ -30,6 +31,8 @@ private slots:
     void extraTabLabelAndCapsules();
     void extraTabMenuIsDarkLikeTheWindow();
     void primaryTabButtonsSelect();
+    void capsulesAnnounceTheirRoles_data();
+    void capsulesAnnounceTheirRoles();
     void choosingTheShownTabChangesNothing();
     void unbuiltPagesSayItAndPagesStartAfresh();
     void buildLabelAndLongStatusLine();
@@ -187,6 +190,50 @@ void TestMainTabShellView::primaryTabButtonsSelect()
     shell->tabButton(AppTab::status)->click();
     QCOMPARE(shell->tabButton(AppTab::status)->fill(), Theme::white(0.24));
     QCOMPARE(shell->tabButton(AppTab::overview)->fill(), Theme::white(0.12));
+}
+
+void TestMainTabShellView::capsulesAnnounceTheirRoles_data()
+{
+    QTest::addColumn<QString>("objectName");
+    QTest::addColumn<QAccessible::Role>("role");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("tab button") << u"tab-status"_s << QAccessible::Button << u"Status"_s;
+    QTest::newRow("extra tabs menu") << u"extraTabsMenu"_s << QAccessible::Button << u"More tabs"_s;
+    QTest::newRow("chosen extra tab") << u"extraTabLabel"_s << QAccessible::StaticText << u"Tools"_s;
+    QTest::newRow("build label") << u"buildLabel"_s << QAccessible::StaticText << QString();
+}
+
+void TestMainTabShellView::capsulesAnnounceTheirRoles()
+{
+    QFETCH(QString, objectName);
+    QFETCH(QAccessible::Role, role);
+    QFETCH(QString, name);
+    std::unique_ptr<MainTabShellView> shell(makeShell(u"tools"_s, true));
+    shell->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shell.get()));
+    auto *capsule = shell->findChild<CapsuleView *>(objectName);
+    QVERIFY(capsule);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(capsule);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), role);
+    QCOMPARE(accessible->text(QAccessible::Name),
+             name.isEmpty() ? u"Build "_s + m_updates->versionLabel() : name);
+    const QStringList actions = accessible->actionInterface()->actionNames();
+    const bool pressable = role == QAccessible::Button;
+    QCOMPARE(actions.contains(QAccessibleActionInterface::pressAction()), pressable);
+    QCOMPARE(accessible->state().focusable, pressable);
+    if (!pressable) {
+        QVERIFY(actions.isEmpty());
+        return;
+    }
+    // Pressing through assistive technology does what a click does.
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    if (objectName == u"tab-status"_s) {
+        QCOMPARE(shell->selectedTab(), AppTab::status);
+    } else {
+        QTRY_VERIFY(shell->extraMenu()->isVisible());
+        shell->extraMenu()->hide();
+    }
 }
 
 void TestMainTabShellView::choosingTheShownTabChangesNothing()

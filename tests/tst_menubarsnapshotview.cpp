@@ -7,6 +7,7 @@
 #include "Views/Theme.h"
 #include "Views/ViewSettings.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -36,6 +37,7 @@ private slots:
     void longTextsKeepToTwoLines_data();
     void longTextsKeepToTwoLines();
     void terminologyGuideOpensFromThePanel();
+    void rolesAndNamesForAssistiveTechnology();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -334,6 +336,55 @@ void TestMenuBarSnapshotView::terminologyGuideOpensFromThePanel()
     QVERIFY(QTest::qWaitForWindowActive(panel.terminologyGuide()));
     QTest::keyClick(panel.terminologyGuide(), Qt::Key_W, Qt::ControlModifier);
     QTRY_VERIFY(!panel.terminologyGuide());
+}
+
+void TestMenuBarSnapshotView::rolesAndNamesForAssistiveTechnology()
+{
+    ViewFixture::watch(m_coordinator, m_dir->path(), Scenario::danger);
+    QVERIFY(ViewFixture::refreshAndWait(m_coordinator));
+    MenuBarSnapshotView panel(m_coordinator, m_updates);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QVERIFY(ViewFixture::waitIdle(m_coordinator));
+    m_updates->checkForUpdates();
+
+    // The score is named, and its number follows the name.
+    QAccessibleInterface *score = QAccessible::queryAccessibleInterface(panel.scoreText());
+    QCOMPARE(score->role(), QAccessible::StaticText);
+    QCOMPARE(score->text(QAccessible::Name), u"Upload trust score"_s);
+    QCOMPARE(score->text(QAccessible::Description), u"60"_s);
+
+    // The painted lines are labels carrying their whole text, not empty fillers.
+    const QList<std::pair<ElidedLabel *, QString>> lines{
+        {panel.topBlockerText(), u"Folder Unavailable: gone-a"_s},
+        {panel.lastFailedPath(), *m_coordinator->lastFailedSnapshot()->topBlockerFilePath},
+        {panel.updateStatusText(), m_updates->updateStatusLine()},
+    };
+    for (const auto &[label, text] : lines) {
+        QAccessibleInterface *line = QAccessible::queryAccessibleInterface(label);
+        QCOMPARE(line->role(), QAccessible::StaticText);
+        QCOMPARE(line->text(QAccessible::Name), text);
+        QVERIFY(!text.isEmpty());
+    }
+
+    // The theme segments are one choice of a set.
+    SegmentedPicker *picker = panel.themePicker();
+    QAccessibleInterface *liquid = QAccessible::queryAccessibleInterface(picker->segment(u"liquid"_s));
+    QAccessibleInterface *classic = QAccessible::queryAccessibleInterface(picker->segment(u"classic"_s));
+    QCOMPARE(liquid->role(), QAccessible::RadioButton);
+    QCOMPARE(classic->role(), QAccessible::RadioButton);
+    QCOMPARE(liquid->text(QAccessible::Name), u"Liquid Glass"_s);
+    QVERIFY(liquid->state().checked);
+    QVERIFY(!classic->state().checked);
+    // Pressed the way assistive technology presses (an animated click).
+    classic->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(ViewSettings::instance().visualStyleRaw(), u"classic"_s);
+    QVERIFY(classic->state().checked);
+    QVERIFY(!liquid->state().checked);
+    // A stored look that no segment carries still leaves both unchecked.
+    ViewSettings::instance().setVisualStyleRaw(u"glass"_s);
+    QVERIFY(!classic->state().checked);
+    QVERIFY(!liquid->state().checked);
 }
 
 QTEST_MAIN(TestMenuBarSnapshotView)

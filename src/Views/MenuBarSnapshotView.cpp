@@ -84,6 +84,7 @@ MenuBarSnapshotView::MenuBarSnapshotView(DashboardViewModel *viewModel, AppUpdat
     m_headerText->setObjectName(u"panelHeaderText"_s);
     m_score = lineLabel({}, Theme::font(Theme::TextStyle::title2, QFont::Bold), primary, this);
     m_score->setObjectName(u"panelScore"_s);
+    m_score->setAccessibleName(tr("Upload trust score"));
     header->addWidget(m_headerSymbol);
     header->addWidget(m_headerText);
     header->addStretch(1);
@@ -213,6 +214,8 @@ void MenuBarSnapshotView::showReport()
     m_headerText->setText(Theme::colorWord(report.status) + u' ' + Theme::stateLabel(report.status));
     Theme::setTextColor(m_headerText, colour);
     m_score->setText(QString::number(report.score));
+    // The name says what the number is; the number itself follows it.
+    m_score->setAccessibleDescription(m_score->text());
     Theme::setTextColor(m_score, colour);
     m_verdict->setText(report.safeToClose ? tr("Safe to close now") : tr("Do not close yet"));
     m_scores->setText(
