@@ -10,8 +10,10 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyleOptionButton>
 
 using namespace Qt::StringLiterals;
@@ -37,6 +39,9 @@ private slots:
     void longTextsKeepToTwoLines_data();
     void longTextsKeepToTwoLines();
     void terminologyGuideOpensFromThePanel();
+    void guideLiesInsideTheScreen_data();
+    void guideLiesInsideTheScreen();
+    void guideFromAPanelAtTheTopStaysOnScreen();
     void rolesAndNamesForAssistiveTechnology();
 
 private:
@@ -335,6 +340,68 @@ void TestMenuBarSnapshotView::terminologyGuideOpensFromThePanel()
     QVERIFY(panel.terminologyGuide());
     QVERIFY(QTest::qWaitForWindowActive(panel.terminologyGuide()));
     QTest::keyClick(panel.terminologyGuide(), Qt::Key_W, Qt::ControlModifier);
+    QTRY_VERIFY(!panel.terminologyGuide());
+}
+
+void TestMenuBarSnapshotView::guideLiesInsideTheScreen_data()
+{
+    QTest::addColumn<QRect>("panel");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("expected");
+    const QRect screen(0, 0, 1400, 1000);
+    // The tray on each edge of a 1400x1000 screen; the guide is 620x640.
+    QTest::newRow("top edge, right") << QRect(1019, 32, 380, 315) << screen << QRect(780, 0, 620, 640);
+    QTest::newRow("top edge, middle") << QRect(500, 32, 380, 315) << screen << QRect(380, 0, 620, 640);
+    QTest::newRow("bottom edge") << QRect(1019, 653, 380, 315) << screen << QRect(780, 360, 620, 640);
+    QTest::newRow("left edge") << QRect(34, 600, 380, 315) << screen << QRect(0, 360, 620, 640);
+    QTest::newRow("right edge") << QRect(986, 20, 380, 315) << screen << QRect(780, 0, 620, 640);
+    QTest::newRow("room all round") << QRect(500, 300, 380, 315) << screen << QRect(380, 138, 620, 640);
+    // A bar on the top edge takes its height off the free area.
+    QTest::newRow("below a top bar") << QRect(1019, 32, 380, 315) << QRect(0, 28, 1400, 972)
+                                     << QRect(780, 28, 620, 640);
+    // A second screen to the right of the first.
+    QTest::newRow("second screen") << QRect(2419, 32, 380, 315) << QRect(1400, 0, 1400, 1000)
+                                   << QRect(2180, 0, 620, 640);
+    // A screen lower than the guide: it shrinks to the free height.
+    QTest::newRow("short screen") << QRect(1019, 32, 380, 315) << QRect(0, 0, 1400, 600)
+                                  << QRect(780, 0, 620, 600);
+    // Never below the guide's minimum, top left corner on screen.
+    QTest::newRow("tiny screen") << QRect(100, 32, 380, 315) << QRect(0, 0, 500, 400)
+                                 << QRect(0, 0, 560, 460);
+}
+
+void TestMenuBarSnapshotView::guideLiesInsideTheScreen()
+{
+    QFETCH(QRect, panel);
+    QFETCH(QRect, available);
+    QFETCH(QRect, expected);
+    const QRect placed =
+        MenuBarSnapshotView::sheetGeometry(panel, QSize(620, 640), QSize(560, 460), available);
+    QCOMPARE(placed, expected);
+    if (available.width() >= 560 && available.height() >= 460)
+        QVERIFY(available.contains(placed));
+    QVERIFY(placed.intersects(panel));
+}
+
+void TestMenuBarSnapshotView::guideFromAPanelAtTheTopStaysOnScreen()
+{
+    MenuBarSnapshotView panel(m_coordinator, m_updates);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // A tray icon at the top right corner.
+    panel.showNear(QRect(screen.right() - 30, screen.top(), 24, 24));
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QCOMPARE(panel.geometry().top(), screen.top() + 24 + 5);
+    QTest::mouseClick(panel.terminologyGuideButton(), Qt::LeftButton);
+    TerminologyGuideView *guide = panel.terminologyGuide();
+    QVERIFY(guide);
+    QVERIFY(QTest::qWaitForWindowExposed(guide));
+    QVERIFY2(screen.contains(guide->frameGeometry()),
+             qPrintable(
+                 u"%1,%2 %3x%4"_s.arg(guide->x()).arg(guide->y()).arg(guide->width()).arg(guide->height())));
+    QVERIFY(guide->frameGeometry().intersects(panel.geometry()));
+    QVERIFY(guide->width() >= 560 && guide->height() >= 460);
+    ViewFixture::savePicture(guide->grab().toImage(), u"terminology-guide-from-panel"_s);
+    guide->close();
     QTRY_VERIFY(!panel.terminologyGuide());
 }
 
