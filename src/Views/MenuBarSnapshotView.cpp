@@ -38,6 +38,15 @@ const Qt::WindowFlags panelWindowFlags = Qt::Window | Qt::CustomizeWindowHint | 
                                          Qt::WindowCloseButtonHint;
 const QColor secondary = Theme::white(0.6);
 
+// The window frame around a top-level widget's client area, as far as it is known yet.
+QMargins frameMargins(const QWidget *window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
+}
+
 QLabel *lineLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
 {
     return Theme::label(text, font, color, parent);
@@ -281,10 +290,7 @@ void MenuBarSnapshotView::presentTerminologyGuide()
     m_guide->open();
     // Over the panel, but whole on the panel's screen: a panel at the top edge would
     // otherwise push the sheet's title and Close button above the screen.
-    const QRect frame = m_guide->frameGeometry();
-    const QRect client = m_guide->geometry();
-    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
-                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    const QMargins margins = frameMargins(m_guide);
     const QRect available = availableGeometryAt(geometry().center()).marginsRemoved(margins);
     const QRect placed = sheetGeometry(geometry(), m_guide->size(), m_guide->minimumSize(), available);
     m_guide->resize(placed.size());
@@ -358,7 +364,11 @@ void MenuBarSnapshotView::showAsWindow(const QRect &over)
     hide();
     setWindowed(true);
     adjustSize();
-    const QRect available = availableGeometryAt(over.isEmpty() ? QCursor::pos() : over.center());
+    // The native window first, so that its frame is known where the platform knows it.
+    winId();
+    const QMargins margins = frameMargins(this);
+    const QRect available =
+        availableGeometryAt(over.isEmpty() ? QCursor::pos() : over.center()).marginsRemoved(margins);
     const QSize size = sizeHint().expandedTo(minimumSize());
     QRect placed(QPoint(), size);
     if (over.isEmpty())
@@ -366,7 +376,7 @@ void MenuBarSnapshotView::showAsWindow(const QRect &over)
     else
         placed.moveTopRight(over.topRight() + QPoint(-24, 56));
     placed = sheetGeometry(placed, size, size, available);
-    move(placed.topLeft());
+    move(placed.topLeft() - QPoint(margins.left(), margins.top()));
     show();
     raise();
     activateWindow();
