@@ -225,6 +225,13 @@ void TestSyncwardenApp::noTrayOffersThePanelInAWindow()
     QVERIFY(QTest::qWaitForWindowExposed(app->mainWindow()));
     QVERIFY(ViewFixture::waitIdle(app->viewModel()));
 
+    QMenu *menu = app->mainWindow()->menuBar()->actions().first()->menu();
+    menu->popup(app->mainWindow()->mapToGlobal(QPoint(0, app->mainWindow()->menuBar()->height())));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QVERIFY(menu->actionGeometry(app->showPanelAction()).height() > 0);
+    ViewFixture::savePicture(menu->grab().toImage(), u"application-menu-no-tray"_s);
+    menu->hide();
+
     // The same panel, in a framed window of its own, on screen; its showing refreshes.
     app->showPanelAction()->trigger();
     MenuBarSnapshotView *panel = app->panel();
@@ -235,8 +242,12 @@ void TestSyncwardenApp::noTrayOffersThePanelInAWindow()
     QVERIFY(app->viewModel()->isScanning());
     const QRect screen = panel->screen()->availableGeometry();
     QVERIFY2(screen.contains(panel->frameGeometry()),
-             qPrintable(u"%1,%2 %3x%4 on %5x%6"_s.arg(panel->frameGeometry().x()).arg(panel->frameGeometry().y()).arg(panel->frameGeometry().width())
-                            .arg(panel->frameGeometry().height()).arg(screen.width()).arg(screen.height())));
+             qPrintable(u"%1,%2 %3x%4 on %5x%6"_s.arg(panel->frameGeometry().x())
+                            .arg(panel->frameGeometry().y())
+                            .arg(panel->frameGeometry().width())
+                            .arg(panel->frameGeometry().height())
+                            .arg(screen.width())
+                            .arg(screen.height())));
     QVERIFY(app->mainWindow()->frameGeometry().intersects(panel->frameGeometry()));
     QVERIFY(ViewFixture::waitIdle(app->viewModel()));
     ViewFixture::savePicture(panel->grab().toImage(), u"panel-window"_s);
