@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -26,20 +27,32 @@ namespace {
 
 const QByteArray showRequest = "show\n";
 constexpr int launchTimeoutMs = 1500;
+// How often a desktop without a tray is asked again whether one has appeared.
+constexpr int trayWatchMs = 3000;
 
 } // namespace
 
 SyncwardenApp::SyncwardenApp(DashboardViewModel *viewModel, AppUpdateService *updateService,
-                             bool trayAvailable, QObject *parent)
+                             std::function<bool()> trayAvailable, QObject *parent)
     : QObject(parent), m_viewModel(viewModel ? viewModel : new DashboardViewModel),
-      m_updateService(updateService ? updateService : new AppUpdateService)
+      m_updateService(updateService ? updateService : new AppUpdateService),
+      m_trayAvailable(std::move(trayAvailable))
 {
     m_viewModel->setParent(this);
     m_updateService->setParent(this);
     buildMainWindow();
     m_panel = std::make_unique<MenuBarSnapshotView>(m_viewModel, m_updateService);
-    if (trayAvailable)
+    if (m_trayAvailable && m_trayAvailable()) {
         buildTray();
+    } else {
+        // Without a tray the panel, its guide, its toggle and its export are reached
+        // through the application menu until a tray turns up.
+        m_trayWatch = new QTimer(this);
+        m_trayWatch->setInterval(trayWatchMs);
+        connect(m_trayWatch, &QTimer::timeout, this, &SyncwardenApp::checkForTray);
+        m_trayWatch->start();
+    }
+    m_showPanel->setVisible(!m_trayIcon);
 }
 
 SyncwardenApp::~SyncwardenApp()
@@ -63,14 +76,7 @@ void SyncwardenApp::buildMainWindow()
     m_mainWindow->resize(1100, 800);
 
     // The window is dark in both looks; a light menu strip above it would glare.
-    m_mainWindow->menuBar()->setStyleSheet(
-        u"QMenuBar { background: rgb(10, 18, 28); color: white; }"
-        u"QMenuBar::item { padding: 4px 10px; background: transparent; }"
-        u"QMenuBar::item:selected { background: rgba(255, 255, 255, 36); }"
-        u"QMenu { background: rgb(22, 30, 44); color: white; border: 1px solid rgba(255, 255, 255, 40); }"
-        u"QMenu::item { padding: 5px 24px 5px 16px; }"
-        u"QMenu::item:selected { background: rgba(255, 255, 255, 40); }"
-        u"QMenu::separator { height: 1px; background: rgba(255, 255, 255, 40); margin: 4px 8px; }"_s);
+    m_mainWindow->menuBar()->setStyleSheet(Theme::menuStyle());
     QMenu *menu = m_mainWindow->menuBar()->addMenu(tr("Syncwarden"));
     menu->setObjectName(u"applicationMenu"_s);
     QAction *about = menu->addAction(tr("About Syncwarden"));
@@ -86,6 +92,9 @@ void SyncwardenApp::buildMainWindow()
     QAction *notes = menu->addAction(tr("Open Release Notes"));
     notes->setObjectName(u"openReleaseNotesAction"_s);
     connect(notes, &QAction::triggered, m_updateService, &AppUpdateService::openReleaseNotes);
+    m_showPanel = menu->addAction(tr("Show Panel"));
+    m_showPanel->setObjectName(u"showPanelAction"_s);
+    connect(m_showPanel, &QAction::triggered, this, &SyncwardenApp::showPanelWindow);
     menu->addSeparator();
     QAction *quit = menu->addAction(tr("Quit Syncwarden"));
     quit->setObjectName(u"quitAction"_s);
@@ -119,9 +128,27 @@ void SyncwardenApp::start()
 {
     // The coordinator and its timer outlive the main window, as a tray application does.
     QApplication::setQuitOnLastWindowClosed(false);
+    m_started = true;
     showMainWindow();
     if (m_trayIcon)
         m_trayIcon->show();
+}
+
+void SyncwardenApp::showPanelWindow()
+{
+    m_panel->showAsWindow(m_mainWindow->isVisible() ? m_mainWindow->frameGeometry() : QRect());
+}
+
+void SyncwardenApp::checkForTray()
+{
+    if (m_trayIcon || !m_trayAvailable || !m_trayAvailable())
+        return;
+    buildTray();
+    if (m_started)
+        m_trayIcon->show();
+    m_showPanel->setVisible(false);
+    if (m_trayWatch)
+        m_trayWatch->stop();
 }
 
 void SyncwardenApp::showMainWindow()

@@ -4,15 +4,18 @@
 #include <QString>
 #include <QSystemTrayIcon>
 
+#include <functional>
 #include <memory>
 
 class AppUpdateService;
+class QAction;
 class DashboardViewModel;
 class MainTabShellView;
 class MenuBarSnapshotView;
 class QLocalServer;
 class QMainWindow;
 class QMenu;
+class QTimer;
 
 // The application: one coordinator and one update service for the whole process, the
 // main window with the tab shell and its menu, and the tray icon with its panel. The
@@ -24,9 +27,10 @@ class SyncwardenApp final : public QObject
     Q_DISABLE_COPY_MOVE(SyncwardenApp)
 
 public:
-    // Null collaborators are made with their defaults.
+    // Null collaborators are made with their defaults. trayAvailable tells whether the
+    // desktop has a tray now; it is asked again from time to time while there is none.
     explicit SyncwardenApp(DashboardViewModel *viewModel = nullptr, AppUpdateService *updateService = nullptr,
-                           bool trayAvailable = QSystemTrayIcon::isSystemTrayAvailable(),
+                           std::function<bool()> trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable,
                            QObject *parent = nullptr);
     ~SyncwardenApp() override;
 
@@ -41,6 +45,12 @@ public:
     MenuBarSnapshotView *panel() const { return m_panel.get(); }
     // Null where the desktop has no tray.
     QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
+    // "Show Panel" of the application menu, shown only while there is no tray.
+    QAction *showPanelAction() const { return m_showPanel; }
+    // Opens the panel in a small window of its own, over the main window.
+    void showPanelWindow();
+    // Where a tray has appeared since, its icon takes over from "Show Panel".
+    void checkForTray();
     // The symbol name of the tray icon for the current report.
     QString menuBarSymbol() const;
 
@@ -64,5 +74,9 @@ private:
     std::unique_ptr<MenuBarSnapshotView> m_panel;
     std::unique_ptr<QMenu> m_trayMenu;
     QSystemTrayIcon *m_trayIcon = nullptr;
+    std::function<bool()> m_trayAvailable;
+    QAction *m_showPanel = nullptr;
+    QTimer *m_trayWatch = nullptr;
+    bool m_started = false;
     QLocalServer *m_server = nullptr;
 };

@@ -10,6 +10,8 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(u"tarnfield"_s);
     QApplication::setOrganizationDomain(u"tarnfield.com"_s);
     QApplication::setApplicationName(u"Syncwarden"_s);
+    // The installed desktop entry: launchers, task bars and notifications find the icon by it.
+    QGuiApplication::setDesktopFileName(u"com.tarnfield.Syncwarden"_s);
 
     const QString serverName = SyncwardenApp::instanceServerName();
     if (SyncwardenApp::askRunningInstanceToShow(serverName))

@@ -8,13 +8,16 @@
 #include "Services/WatchlistStore.h"
 #include "ViewModels/DashboardViewModel.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QImage>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
+#include <cmath>
 #include <memory>
 
 namespace ViewFixture {
@@ -107,6 +110,34 @@ inline AppUpdateService *makeUpdateService(QList<QUrl> *opened = nullptr)
                                     if (opened)
                                         opened->append(url);
                                 });
+}
+
+// Saves a picture under the test's build folder ("pictures/NAME.png") for a person to look at.
+inline QString savePicture(const QImage &picture, const QString &name)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + u"/pictures"_s;
+    QDir().mkpath(folder);
+    const QString path = folder + u'/' + name + u".png"_s;
+    picture.save(path);
+    return path;
+}
+
+// The relative luminance of a colour (WCAG), from 0 (black) to 1 (white).
+inline qreal luminance(const QColor &color)
+{
+    const auto channel = [](qreal value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
+           0.0722 * channel(color.blueF());
+}
+
+// The contrast ratio of two opaque colours (WCAG), from 1 to 21.
+inline qreal contrast(const QColor &a, const QColor &b)
+{
+    const qreal la = luminance(a);
+    const qreal lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
 }
 
 } // namespace ViewFixture

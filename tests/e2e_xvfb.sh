@@ -3,6 +3,8 @@
 # holding a cloud folder. Checks the first refresh's verdict in history.json, opens the
 # panel by clicking the tray icon, saves the main window in both looks, checks that a
 # second launch hands over to the running one, and quits through the application's menu.
+# A last run starts without a tray: the application menu's "Show Panel" opens the panel
+# in a window of its own, and a tray started afterwards gets the icon.
 # Usage: e2e_xvfb.sh SYNCWARDEN E2E_GRAB OUTPUT_DIR
 set -euo pipefail
 
@@ -10,7 +12,7 @@ app=$1
 grab=$2
 out=$3
 mkdir -p "$out"
-rm -f "$out/panel.png" "$out/main-liquid.png" "$out/main-classic.png"
+rm -f "$out"/*.png
 mkdir -p "${SYNCWARDEN_TEST_TMP:-$out}"
 work=$(mktemp -d "${SYNCWARDEN_TEST_TMP:-$out}/e2e.XXXXXX")
 
@@ -88,12 +90,23 @@ pids+=($!)
 wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=:$(head -n1 "$work/display")
 export QT_QPA_PLATFORM=xcb
-trayer --edge top --align right --widthtype pixel --width 120 --height 28 --transparent false \
-    >"$work/trayer.log" 2>&1 &
-pids+=($!)
+trayer_pid=
+start_trayer() {
+    trayer --edge top --align right --widthtype pixel --width 120 --height 28 --transparent false \
+        >>"$work/trayer.log" 2>&1 &
+    trayer_pid=$!
+    pids+=("$trayer_pid")
+    wait_for 10 tray_manager_up || fail "trayer did not start"
+}
+stop_trayer() {
+    kill "$trayer_pid"
+    wait "$trayer_pid" 2>/dev/null || true
+    tray_manager_down() { [ -z "$(xdotool search --class trayer 2>/dev/null)" ]; }
+    wait_for 10 tray_manager_down || fail "trayer did not stop"
+}
 # The tray is up once its manager selection has an owner.
 tray_manager_up() { xprop -root >/dev/null 2>&1 && [ -n "$(xdotool search --class trayer 2>/dev/null)" ]; }
-wait_for 10 tray_manager_up || fail "trayer did not start"
+start_trayer
 
 visible_windows_named() {
     xdotool search --onlyvisible --name "^$1\$" 2>/dev/null || true
@@ -163,6 +176,14 @@ grep -q '"safeToClose": true' "$history" || { cat "$history" >&2; fail "the verd
 grep -q '"status": "safe"' "$history" || fail "the health state is not safe"
 grep -q '"score": 100' "$history" || fail "the trust score is not 100"
 
+# On X11 desktops tie windows to the desktop entry (and so to its icon) by the window's
+# class, which the entry names.
+entry=$(dirname "$0")/../data/com.tarnfield.Syncwarden.desktop
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+main=$(find_window_of_width main)
+xprop -id "$main" WM_CLASS | grep -q "\"$wm_class\"\$" \
+    || fail "the main window's class is not the entry's StartupWMClass $wm_class"
+
 wait_for 20 tray_icon_mapped || fail "no tray icon was mapped"
 tray=$(tray_icon)
 sleep 0.5
@@ -170,6 +191,23 @@ panel_shown && fail "the panel is shown before any click"
 xdotool mousemove --window "$tray" 8 8 click 1
 wait_for 10 panel_shown || fail "clicking the tray icon did not show the panel"
 screenshot panel panel.png
+# The guide opened from the panel lies over it and whole on the 1400x1000 screen.
+panel=$(find_window_of_width panel)
+panel_height=$(xdotool getwindowgeometry "$panel" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')
+xdotool mousemove --window "$panel" 60 $((panel_height - 25)) click 1
+guide_shown() { [ -n "$(visible_windows_named 'Terminology Guide')" ]; }
+wait_for 10 guide_shown || fail "the Terminology Guide button did not open the guide"
+guide=$(visible_windows_named 'Terminology Guide' | head -n1)
+sleep 0.3
+read -r gx gy < <(xdotool getwindowgeometry "$guide" | sed -n 's/.*Position: \([0-9-]*\),\([0-9-]*\).*/\1 \2/p')
+read -r gw gh < <(xdotool getwindowgeometry "$guide" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+[ "$gx" -ge 0 ] && [ "$gy" -ge 0 ] && [ $((gx + gw)) -le 1400 ] && [ $((gy + gh)) -le 1000 ] \
+    || fail "the guide lies at $gx,$gy ${gw}x${gh}, not inside the screen"
+"$grab" "$guide" "$out/guide-from-panel.png" || fail "could not save guide-from-panel.png"
+xdotool windowfocus "$guide" 2>/dev/null || true
+xdotool key --clearmodifiers Escape
+guide_gone() { ! guide_shown; }
+wait_for 10 guide_gone || fail "Escape did not close the guide"
 xdotool mousemove --window "$tray" 8 8 click 1
 panel_hidden() { ! panel_shown; }
 wait_for 10 panel_hidden || fail "a second click on the tray icon did not hide the panel"
@@ -191,7 +229,35 @@ start_app classic
 screenshot main main-classic.png
 quit_app
 
-for picture in panel.png main-liquid.png main-classic.png; do
+# --- third run: no tray. The application menu's "Show Panel" opens the panel in a window
+# of its own; a tray that starts later gets the icon.
+stop_trayer
+start_app no-tray
+sleep 1
+tray_icon_mapped && fail "a tray icon was mapped without a tray"
+panel_shown && fail "the panel is shown before it was asked for"
+main=$(find_window_of_width main)
+xdotool windowfocus "$main" 2>/dev/null || true
+# The menu strip's first item, then down to its fourth entry, "Show Panel".
+xdotool mousemove --window "$main" 30 10 click 1
+sleep 0.5
+xdotool key --clearmodifiers Down Down Down Down Return
+wait_for 10 panel_shown || fail "Show Panel did not open the panel"
+screenshot panel panel-window.png
+start_trayer
+wait_for 20 tray_icon_mapped || fail "the tray that started later got no icon"
+tray=$(tray_icon)
+sleep 0.5
+# The icon takes over: its first click closes the open panel, the next opens it by the icon.
+xdotool mousemove --window "$tray" 8 8 click 1
+wait_for 10 panel_hidden || fail "clicking the new tray icon did not hide the panel"
+# Apart by more than a double click's interval, so the second is a click of its own.
+sleep 1
+xdotool mousemove --window "$tray" 8 8 click 1
+wait_for 10 panel_shown || fail "clicking the new tray icon did not show the panel"
+quit_app
+
+for picture in panel.png guide-from-panel.png main-liquid.png main-classic.png panel-window.png; do
     [ -s "$out/$picture" ] || fail "$picture is missing"
 done
 echo "end-to-end run passed"

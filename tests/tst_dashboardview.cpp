@@ -8,6 +8,7 @@
 #include "Views/ToggleSwitch.h"
 #include "Views/ViewSettings.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -68,6 +69,11 @@ void TestDashboardView::capsuleBeforeTheFirstScan()
     fill.setAlphaF(0.2f);
     QCOMPARE(capsule->fill(), fill);
     QCOMPARE(capsule->accessibleName(), u"Yellow Needs Attention"_s);
+    // It only shows the state: a label to assistive technology, with nothing to press.
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(capsule);
+    QCOMPARE(accessible->role(), QAccessible::StaticText);
+    QCOMPARE(accessible->text(QAccessible::Name), u"Yellow Needs Attention"_s);
+    QVERIFY(accessible->actionInterface()->actionNames().isEmpty());
 }
 
 void TestDashboardView::capsuleFollowsTheReport_data()

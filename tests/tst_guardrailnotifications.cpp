@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
+#include <QGuiApplication>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSettings>
@@ -20,6 +21,7 @@ struct Posted
 {
     QString appName;
     uint replacesId = 0;
+    QString appIcon;
     QString summary;
     QString body;
     QStringList actions;
@@ -49,9 +51,8 @@ public slots:
     uint Notify(const QString &appName, uint replacesId, const QString &appIcon, const QString &summary,
                 const QString &body, const QStringList &actions, const QVariantMap &hints, int expireTimeout)
     {
-        Q_UNUSED(appIcon);
         QMutexLocker lock(&m_mutex);
-        m_posted.append({appName, replacesId, summary, body, actions, hints, expireTimeout});
+        m_posted.append({appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout});
         return uint(m_posted.size());
     }
 
@@ -122,6 +123,8 @@ void TestGuardrailNotifications::initTestCase()
 {
     QVERIFY(!qEnvironmentVariable("SYNCWARDEN_TEST_TMP").isEmpty());
     QVERIFY2(m_bus.start(), "dbus-daemon did not start");
+    // As the program names its desktop entry at start.
+    QGuiApplication::setDesktopFileName(u"com.tarnfield.Syncwarden"_s);
 
     // The fake server answers on its own connection, in its own thread.
     m_server = new FakeNotificationServer;
@@ -192,7 +195,8 @@ void TestGuardrailNotifications::texts_data()
                                          << u"Safe to close is now red/yellow. Top issue: Blocking issue."_s;
     QTest::newRow("unsafe, first blocker named")
         << false << QList<BlockerReason>{BlockerReason::outsideICloud, BlockerReason::uploadError}
-        << u"Syncwarden needs attention"_s << u"Safe to close is now red/yellow. Top issue: Outside iCloud."_s;
+        << u"Syncwarden needs attention"_s
+        << u"Safe to close is now red/yellow. Top issue: Outside iCloud."_s;
 }
 
 void TestGuardrailNotifications::texts()
@@ -205,7 +209,12 @@ void TestGuardrailNotifications::texts()
     QCOMPARE(GuardrailNotificationService::body(report(safe, reasons)), body);
 }
 
-enum class Bus { withService, withoutService, none };
+enum class Bus
+{
+    withService,
+    withoutService,
+    none
+};
 
 void TestGuardrailNotifications::transition_data()
 {
@@ -225,9 +234,8 @@ void TestGuardrailNotifications::transition_data()
     const QString unsafeTitle = u"Syncwarden needs attention"_s;
     const int withService = int(Bus::withService);
 
-    QTest::newRow("first verdict only stored")
-        << QVariant(true) << QVariant() << -1 << true << none << withService << QString() << QString()
-        << QVariant(true);
+    QTest::newRow("first verdict only stored") << QVariant(true) << QVariant() << -1 << true << none
+                                               << withService << QString() << QString() << QVariant(true);
     QTest::newRow("false to true") << QVariant(true) << QVariant(false) << 0 << true << none << withService
                                    << safeTitle << safeBody << QVariant(true);
     QTest::newRow("true to false, no blockers")
@@ -235,16 +243,17 @@ void TestGuardrailNotifications::transition_data()
         << u"Safe to close is now red/yellow. Top issue: Blocking issue."_s << QVariant(false);
     QTest::newRow("true to false, outside iCloud first")
         << QVariant(true) << QVariant(true) << 1 << false
-        << QList<BlockerReason>{BlockerReason::outsideICloud, BlockerReason::unresolvedConflict} << withService
-        << unsafeTitle << u"Safe to close is now red/yellow. Top issue: Outside iCloud."_s << QVariant(false);
+        << QList<BlockerReason>{BlockerReason::outsideICloud, BlockerReason::unresolvedConflict}
+        << withService << unsafeTitle << u"Safe to close is now red/yellow. Top issue: Outside iCloud."_s
+        << QVariant(false);
     // The stored value differs from the one passed in, so a write would show.
     QTest::newRow("same verdict: no post, no write")
         << QVariant(true) << QVariant(false) << 1 << true << none << withService << QString() << QString()
         << QVariant(false);
     QTest::newRow("switched off") << QVariant(false) << QVariant(false) << 0 << true << none << withService
                                   << QString() << QString() << QVariant(false);
-    QTest::newRow("switch absent reads as off")
-        << QVariant() << QVariant() << 0 << true << none << withService << QString() << QString() << QVariant();
+    QTest::newRow("switch absent reads as off") << QVariant() << QVariant() << 0 << true << none
+                                                << withService << QString() << QString() << QVariant();
     QTest::newRow("no service on the bus: stored every time")
         << QVariant(true) << QVariant(false) << 0 << true << none << int(Bus::withoutService) << QString()
         << QString() << QVariant(true);
@@ -295,6 +304,9 @@ void TestGuardrailNotifications::transition()
         QCOMPARE(posted.first().replacesId, 0u);
         QCOMPARE(posted.first().expireTimeout, -1);
         QCOMPARE(posted.first().hints.value(u"sound-name"_s).toString(), u"message-new-instant"_s);
+        // The installed desktop entry and its icon, as the program names them.
+        QCOMPARE(posted.first().hints.value(u"desktop-entry"_s).toString(), u"com.tarnfield.Syncwarden"_s);
+        QCOMPARE(posted.first().appIcon, u"com.tarnfield.Syncwarden"_s);
     }
     QCOMPARE(storedVerdict(), storedAfter);
 }

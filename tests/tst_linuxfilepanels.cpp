@@ -33,6 +33,8 @@ private slots:
     void folderPanel();
     void savePanel_data();
     void savePanel();
+    void panelsOpenInTheDocumentsFolder_data();
+    void panelsOpenInTheDocumentsFolder();
 
 private:
     std::unique_ptr<QTemporaryDir> m_tmp;
@@ -129,6 +131,60 @@ void TestLinuxFilePanels::savePanel()
     } else {
         QVERIFY(!answer);
     }
+}
+
+void TestLinuxFilePanels::panelsOpenInTheDocumentsFolder_data()
+{
+    QTest::addColumn<bool>("hasDocuments");
+    QTest::addColumn<bool>("savePanel");
+    QTest::newRow("save, Documents") << true << true;
+    QTest::newRow("save, no Documents") << false << true;
+    QTest::newRow("folder, Documents") << true << false;
+    QTest::newRow("folder, no Documents") << false << false;
+}
+
+void TestLinuxFilePanels::panelsOpenInTheDocumentsFolder()
+{
+    QFETCH(bool, hasDocuments);
+    QFETCH(bool, savePanel);
+    // The test's own home folder, never the working directory of the process.
+    const QString home = QDir::homePath();
+    QVERIFY(QDir().mkpath(home));
+    const QString documents = home + u"/Documents"_s;
+    if (hasDocuments)
+        QVERIFY(QDir().mkpath(documents));
+    else
+        QVERIFY(QDir(documents).removeRecursively());
+    const QString expected = hasDocuments ? documents : home;
+    QCOMPARE(LinuxFilePanels::documentsFolder(), expected);
+    QVERIFY(QDir::currentPath() != expected);
+
+    LinuxFilePanels panels;
+    bool answered = false;
+    const auto answer = [&](std::optional<QUrl>) { answered = true; };
+    if (savePanel)
+        panels.chooseSaveLocation(u"Export Proof Packet"_s, u"proof.json"_s, {u"json"_s}, answer);
+    else
+        panels.chooseFolder(u"Add Critical Folder"_s, u"Add to Watchlist"_s, answer);
+    QTRY_VERIFY(openDialog());
+    QFileDialog *dialog = openDialog();
+    QCOMPARE(dialog->directory().absolutePath(), expected);
+    if (savePanel) {
+        // The suggested name stays in that folder.
+        QCOMPARE(dialog->selectedFiles(), QStringList{expected + u"/proof.json"_s});
+    }
+    QMetaObject::invokeMethod(dialog, &QDialog::reject);
+    QTRY_VERIFY(answered);
+
+    // Another start folder for the test's own panels.
+    LinuxFilePanels fixed(m_tmp->path());
+    answered = false;
+    fixed.chooseSaveLocation(u"Export Proof Packet"_s, u"proof.json"_s, {u"json"_s}, answer);
+    QTRY_VERIFY(openDialog());
+    QCOMPARE(openDialog()->directory().absolutePath(), QDir(m_tmp->path()).absolutePath());
+    QMetaObject::invokeMethod(openDialog(), &QDialog::reject);
+    QTRY_VERIFY(answered);
+    QTRY_VERIFY(!openDialog());
 }
 
 QTEST_MAIN(TestLinuxFilePanels)

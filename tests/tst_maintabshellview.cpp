@@ -10,6 +10,7 @@
 #include "Views/Theme.h"
 #include "Views/ViewSettings.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QMenu>
 #include <QProcessEnvironment>
@@ -30,7 +31,10 @@ private slots:
     void demoTabRule();
     void demoTabOpensThatPage();
     void extraTabLabelAndCapsules();
+    void extraTabMenuIsDarkLikeTheWindow();
     void primaryTabButtonsSelect();
+    void capsulesAnnounceTheirRoles_data();
+    void capsulesAnnounceTheirRoles();
     void choosingTheShownTabChangesNothing();
     void unbuiltPagesSayItAndPagesStartAfresh();
     void detailPagesOfTheirTabs_data();
@@ -139,6 +143,39 @@ void TestMainTabShellView::extraTabLabelAndCapsules()
     QCOMPARE(shell->extraMenuButton()->fill(), Theme::white(0.08));
 }
 
+void TestMainTabShellView::extraTabMenuIsDarkLikeTheWindow()
+{
+    std::unique_ptr<MainTabShellView> shell(makeShell());
+    shell->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shell.get()));
+    QTest::mouseClick(shell->extraMenuButton(), Qt::LeftButton);
+    QMenu *menu = shell->extraMenu();
+    QTRY_VERIFY(menu->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    const QImage picture = menu->grab().toImage();
+    ViewFixture::savePicture(picture, u"extra-tabs-menu"_s);
+    // The ground between the items and the titles on it.
+    qreal darkest = 1;
+    qreal lightest = 0;
+    qreal total = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const qreal value = ViewFixture::luminance(picture.pixelColor(x, y));
+            darkest = qMin(darkest, value);
+            lightest = qMax(lightest, value);
+            total += value;
+        }
+    }
+    const QRect last = menu->actionGeometry(menu->actions().last());
+    const QColor ground = picture.pixelColor(last.right() - 4, last.center().y());
+    QVERIFY2(ViewFixture::luminance(ground) < 0.05, qPrintable(ground.name()));
+    QVERIFY(total / (picture.width() * picture.height()) < 0.1);
+    // White titles and symbols on it.
+    QVERIFY(ViewFixture::contrast(ground, Qt::white) > 10);
+    QVERIFY(lightest > 0.8);
+    menu->hide();
+}
+
 void TestMainTabShellView::primaryTabButtonsSelect()
 {
     std::unique_ptr<MainTabShellView> shell(makeShell());
@@ -157,6 +194,50 @@ void TestMainTabShellView::primaryTabButtonsSelect()
     shell->tabButton(AppTab::status)->click();
     QCOMPARE(shell->tabButton(AppTab::status)->fill(), Theme::white(0.24));
     QCOMPARE(shell->tabButton(AppTab::overview)->fill(), Theme::white(0.12));
+}
+
+void TestMainTabShellView::capsulesAnnounceTheirRoles_data()
+{
+    QTest::addColumn<QString>("objectName");
+    QTest::addColumn<QAccessible::Role>("role");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("tab button") << u"tab-status"_s << QAccessible::Button << u"Status"_s;
+    QTest::newRow("extra tabs menu") << u"extraTabsMenu"_s << QAccessible::Button << u"More tabs"_s;
+    QTest::newRow("chosen extra tab") << u"extraTabLabel"_s << QAccessible::StaticText << u"Tools"_s;
+    QTest::newRow("build label") << u"buildLabel"_s << QAccessible::StaticText << QString();
+}
+
+void TestMainTabShellView::capsulesAnnounceTheirRoles()
+{
+    QFETCH(QString, objectName);
+    QFETCH(QAccessible::Role, role);
+    QFETCH(QString, name);
+    std::unique_ptr<MainTabShellView> shell(makeShell(u"tools"_s, true));
+    shell->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shell.get()));
+    auto *capsule = shell->findChild<CapsuleView *>(objectName);
+    QVERIFY(capsule);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(capsule);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), role);
+    QCOMPARE(accessible->text(QAccessible::Name),
+             name.isEmpty() ? u"Build "_s + m_updates->versionLabel() : name);
+    const QStringList actions = accessible->actionInterface()->actionNames();
+    const bool pressable = role == QAccessible::Button;
+    QCOMPARE(actions.contains(QAccessibleActionInterface::pressAction()), pressable);
+    QCOMPARE(accessible->state().focusable, pressable);
+    if (!pressable) {
+        QVERIFY(actions.isEmpty());
+        return;
+    }
+    // Pressing through assistive technology does what a click does.
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    if (objectName == u"tab-status"_s) {
+        QCOMPARE(shell->selectedTab(), AppTab::status);
+    } else {
+        QTRY_VERIFY(shell->extraMenu()->isVisible());
+        shell->extraMenu()->hide();
+    }
 }
 
 void TestMainTabShellView::choosingTheShownTabChangesNothing()

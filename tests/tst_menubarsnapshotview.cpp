@@ -8,10 +8,14 @@
 #include "Views/Theme.h"
 #include "Views/ViewSettings.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyleOptionButton>
 
 using namespace Qt::StringLiterals;
 using ViewFixture::Scenario;
@@ -29,11 +33,17 @@ private slots:
     void lastFailedScanStaysAfterASafeScan();
     void themePickerBindsBothWays();
     void terminologyToggleReachesAnOpenDashboard();
+    void terminologyToggleStandsOutInBothLooks_data();
+    void terminologyToggleStandsOutInBothLooks();
     void ctrlRRescansAndEveryShowingRefreshes();
     void buildBlockAndUpdateCheck();
     void longTextsKeepToTwoLines_data();
     void longTextsKeepToTwoLines();
     void terminologyGuideOpensFromThePanel();
+    void guideLiesInsideTheScreen_data();
+    void guideLiesInsideTheScreen();
+    void guideFromAPanelAtTheTopStaysOnScreen();
+    void rolesAndNamesForAssistiveTechnology();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -173,6 +183,85 @@ void TestMenuBarSnapshotView::terminologyToggleReachesAnOpenDashboard()
     QVERIFY(!dashboard.terminologyButton()->isVisible());
 }
 
+void TestMenuBarSnapshotView::terminologyToggleStandsOutInBothLooks_data()
+{
+    QTest::addColumn<QString>("look");
+    QTest::newRow("liquid") << u"liquid"_s;
+    QTest::newRow("classic") << u"classic"_s;
+}
+
+void TestMenuBarSnapshotView::terminologyToggleStandsOutInBothLooks()
+{
+    QFETCH(QString, look);
+    ViewSettings::instance().setVisualStyleRaw(look);
+    MenuBarSnapshotView panel(m_coordinator, m_updates);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QCheckBox *toggle = panel.terminologyToggle();
+    QStyleOptionButton option;
+    option.initFrom(toggle);
+    const QRect box = toggle->style()
+                          ->subElementRect(QStyle::SE_CheckBoxIndicator, &option, toggle)
+                          .translated(toggle->mapTo(&panel, QPoint()));
+    QVERIFY(box.width() >= 10 && box.height() >= 10);
+    const auto indicator = [&] {
+        QImage picture = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal ratio = picture.devicePixelRatio();
+        picture.setDevicePixelRatio(1);
+        return std::pair{
+            picture,
+            picture.copy(QRectF(QPointF(box.topLeft()) * ratio, QSizeF(box.size()) * ratio).toAlignedRect())};
+    };
+    // Darkest and lightest pixel of the box, and its mean colour.
+    struct Tones
+    {
+        QColor darkest, lightest;
+        double red = 0, green = 0, blue = 0;
+    };
+    const auto tones = [](const QImage &image) {
+        Tones found{Qt::white, Qt::black};
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (ViewFixture::luminance(pixel) < ViewFixture::luminance(found.darkest))
+                    found.darkest = pixel;
+                if (ViewFixture::luminance(pixel) > ViewFixture::luminance(found.lightest))
+                    found.lightest = pixel;
+                found.red += pixel.redF();
+                found.green += pixel.greenF();
+                found.blue += pixel.blueF();
+            }
+        }
+        const double count = image.width() * image.height();
+        found.red /= count;
+        found.green /= count;
+        found.blue /= count;
+        return found;
+    };
+
+    toggle->setChecked(false);
+    const auto [offPanel, off] = indicator();
+    ViewFixture::savePicture(offPanel, u"panel-toggle-off-"_s + look);
+    toggle->setChecked(true);
+    const auto [onPanel, on] = indicator();
+    ViewFixture::savePicture(onPanel, u"panel-toggle-on-"_s + look);
+    const Tones offTones = tones(off);
+    const Tones onTones = tones(on);
+    // The empty box's edge shows against the panel, the tick against the checked box.
+    QVERIFY2(ViewFixture::contrast(offTones.lightest, offTones.darkest) > 3,
+             qPrintable(offTones.lightest.name() + u' ' + offTones.darkest.name()));
+    QVERIFY2(ViewFixture::contrast(onTones.lightest, onTones.darkest) > 3,
+             qPrintable(onTones.lightest.name() + u' ' + onTones.darkest.name()));
+    const QColor centreOn = on.pixelColor(on.width() / 2, on.height() / 2);
+    const QColor centreOff = off.pixelColor(off.width() / 2, off.height() / 2);
+    QVERIFY2(ViewFixture::contrast(centreOn, centreOff) > 3,
+             qPrintable(centreOn.name() + u' ' + centreOff.name()));
+    // Checked and unchecked differ as a whole, not by a faint mark.
+    const double shift = std::abs(onTones.red - offTones.red) + std::abs(onTones.green - offTones.green) +
+                         std::abs(onTones.blue - offTones.blue);
+    QVERIFY2(shift > 0.4, qPrintable(QString::number(shift)));
+}
+
 void TestMenuBarSnapshotView::ctrlRRescansAndEveryShowingRefreshes()
 {
     ViewFixture::watch(m_coordinator, m_dir->path(), Scenario::safe);
@@ -253,6 +342,117 @@ void TestMenuBarSnapshotView::terminologyGuideOpensFromThePanel()
     QVERIFY(QTest::qWaitForWindowActive(panel.terminologyGuide()));
     QTest::keyClick(panel.terminologyGuide(), Qt::Key_W, Qt::ControlModifier);
     QTRY_VERIFY(!panel.terminologyGuide());
+}
+
+void TestMenuBarSnapshotView::guideLiesInsideTheScreen_data()
+{
+    QTest::addColumn<QRect>("panel");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("expected");
+    const QRect screen(0, 0, 1400, 1000);
+    // The tray on each edge of a 1400x1000 screen; the guide is 620x640.
+    QTest::newRow("top edge, right") << QRect(1019, 32, 380, 315) << screen << QRect(780, 0, 620, 640);
+    QTest::newRow("top edge, middle") << QRect(500, 32, 380, 315) << screen << QRect(380, 0, 620, 640);
+    QTest::newRow("bottom edge") << QRect(1019, 653, 380, 315) << screen << QRect(780, 360, 620, 640);
+    QTest::newRow("left edge") << QRect(34, 600, 380, 315) << screen << QRect(0, 360, 620, 640);
+    QTest::newRow("right edge") << QRect(986, 20, 380, 315) << screen << QRect(780, 0, 620, 640);
+    QTest::newRow("room all round") << QRect(500, 300, 380, 315) << screen << QRect(380, 138, 620, 640);
+    // A bar on the top edge takes its height off the free area.
+    QTest::newRow("below a top bar") << QRect(1019, 32, 380, 315) << QRect(0, 28, 1400, 972)
+                                     << QRect(780, 28, 620, 640);
+    // A second screen to the right of the first.
+    QTest::newRow("second screen") << QRect(2419, 32, 380, 315) << QRect(1400, 0, 1400, 1000)
+                                   << QRect(2180, 0, 620, 640);
+    // A screen lower than the guide: it shrinks to the free height.
+    QTest::newRow("short screen") << QRect(1019, 32, 380, 315) << QRect(0, 0, 1400, 600)
+                                  << QRect(780, 0, 620, 600);
+    // Never below the guide's minimum, top left corner on screen.
+    QTest::newRow("tiny screen") << QRect(100, 32, 380, 315) << QRect(0, 0, 500, 400)
+                                 << QRect(0, 0, 560, 460);
+}
+
+void TestMenuBarSnapshotView::guideLiesInsideTheScreen()
+{
+    QFETCH(QRect, panel);
+    QFETCH(QRect, available);
+    QFETCH(QRect, expected);
+    const QRect placed =
+        MenuBarSnapshotView::sheetGeometry(panel, QSize(620, 640), QSize(560, 460), available);
+    QCOMPARE(placed, expected);
+    if (available.width() >= 560 && available.height() >= 460)
+        QVERIFY(available.contains(placed));
+    QVERIFY(placed.intersects(panel));
+}
+
+void TestMenuBarSnapshotView::guideFromAPanelAtTheTopStaysOnScreen()
+{
+    MenuBarSnapshotView panel(m_coordinator, m_updates);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // A tray icon at the top right corner.
+    panel.showNear(QRect(screen.right() - 30, screen.top(), 24, 24));
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QCOMPARE(panel.geometry().top(), screen.top() + 24 + 5);
+    QTest::mouseClick(panel.terminologyGuideButton(), Qt::LeftButton);
+    TerminologyGuideView *guide = panel.terminologyGuide();
+    QVERIFY(guide);
+    QVERIFY(QTest::qWaitForWindowExposed(guide));
+    QVERIFY2(screen.contains(guide->frameGeometry()),
+             qPrintable(
+                 u"%1,%2 %3x%4"_s.arg(guide->x()).arg(guide->y()).arg(guide->width()).arg(guide->height())));
+    QVERIFY(guide->frameGeometry().intersects(panel.geometry()));
+    QVERIFY(guide->width() >= 560 && guide->height() >= 460);
+    ViewFixture::savePicture(guide->grab().toImage(), u"terminology-guide-from-panel"_s);
+    guide->close();
+    QTRY_VERIFY(!panel.terminologyGuide());
+}
+
+void TestMenuBarSnapshotView::rolesAndNamesForAssistiveTechnology()
+{
+    ViewFixture::watch(m_coordinator, m_dir->path(), Scenario::danger);
+    QVERIFY(ViewFixture::refreshAndWait(m_coordinator));
+    MenuBarSnapshotView panel(m_coordinator, m_updates);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QVERIFY(ViewFixture::waitIdle(m_coordinator));
+    m_updates->checkForUpdates();
+
+    // The score is named, and its number follows the name.
+    QAccessibleInterface *score = QAccessible::queryAccessibleInterface(panel.scoreText());
+    QCOMPARE(score->role(), QAccessible::StaticText);
+    QCOMPARE(score->text(QAccessible::Name), u"Upload trust score"_s);
+    QCOMPARE(score->text(QAccessible::Description), u"60"_s);
+
+    // The painted lines are labels carrying their whole text, not empty fillers.
+    const QList<std::pair<ElidedLabel *, QString>> lines{
+        {panel.topBlockerText(), u"Folder Unavailable: gone-a"_s},
+        {panel.lastFailedPath(), *m_coordinator->lastFailedSnapshot()->topBlockerFilePath},
+        {panel.updateStatusText(), m_updates->updateStatusLine()},
+    };
+    for (const auto &[label, text] : lines) {
+        QAccessibleInterface *line = QAccessible::queryAccessibleInterface(label);
+        QCOMPARE(line->role(), QAccessible::StaticText);
+        QCOMPARE(line->text(QAccessible::Name), text);
+        QVERIFY(!text.isEmpty());
+    }
+
+    // The theme segments are one choice of a set.
+    SegmentedPicker *picker = panel.themePicker();
+    QAccessibleInterface *liquid = QAccessible::queryAccessibleInterface(picker->segment(u"liquid"_s));
+    QAccessibleInterface *classic = QAccessible::queryAccessibleInterface(picker->segment(u"classic"_s));
+    QCOMPARE(liquid->role(), QAccessible::RadioButton);
+    QCOMPARE(classic->role(), QAccessible::RadioButton);
+    QCOMPARE(liquid->text(QAccessible::Name), u"Liquid Glass"_s);
+    QVERIFY(liquid->state().checked);
+    QVERIFY(!classic->state().checked);
+    // Pressed the way assistive technology presses (an animated click).
+    classic->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(ViewSettings::instance().visualStyleRaw(), u"classic"_s);
+    QVERIFY(classic->state().checked);
+    QVERIFY(!liquid->state().checked);
+    // A stored look that no segment carries still leaves both unchecked.
+    ViewSettings::instance().setVisualStyleRaw(u"glass"_s);
+    QVERIFY(!classic->state().checked);
+    QVERIFY(!liquid->state().checked);
 }
 
 QTEST_MAIN(TestMenuBarSnapshotView)

@@ -3,13 +3,17 @@
 #include "Views/MainTabShellView.h"
 #include "Views/MenuBarSnapshotView.h"
 #include "Views/SymbolIcons.h"
+#include "Views/TerminologyGuideView.h"
 #include "Views/Theme.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLocalSocket>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
 #include <QThread>
 
 #include <atomic>
@@ -31,6 +35,8 @@ private slots:
     void laterLaunchShowsTheRunningWindow();
     void strangersAndStaleSocketsAreHandled();
     void noTrayStillRunsTheMainWindow();
+    void noTrayOffersThePanelInAWindow();
+    void aTrayThatAppearsLaterTakesOver();
 
 private:
     std::unique_ptr<SyncwardenApp> makeApp(bool tray = true);
@@ -53,7 +59,7 @@ void TestSyncwardenApp::cleanup()
 std::unique_ptr<SyncwardenApp> TestSyncwardenApp::makeApp(bool tray)
 {
     return std::make_unique<SyncwardenApp>(ViewFixture::makeCoordinator(m_dir->path()),
-                                           ViewFixture::makeUpdateService(), tray);
+                                           ViewFixture::makeUpdateService(), [tray] { return tray; });
 }
 
 void TestSyncwardenApp::trayIconFollowsTheReport()
@@ -96,7 +102,8 @@ void TestSyncwardenApp::mainWindowAndItsMenu()
     QStringList items;
     QList<QKeySequence> shortcuts;
     for (QAction *item : menus.first()->menu()->actions()) {
-        if (item->isSeparator())
+        // "Show Panel" is there only while the desktop has no tray.
+        if (item->isSeparator() || !item->isVisible())
             continue;
         items.append(item->text());
         shortcuts.append(item->shortcut());
@@ -206,6 +213,93 @@ void TestSyncwardenApp::noTrayStillRunsTheMainWindow()
     QVERIFY(QTest::qWaitForWindowExposed(app->mainWindow()));
     QVERIFY(app->viewModel()->isScanning());
     QVERIFY(ViewFixture::waitIdle(app->viewModel()));
+}
+
+void TestSyncwardenApp::noTrayOffersThePanelInAWindow()
+{
+    auto app = makeApp(false);
+    QVERIFY(app->showPanelAction()->isVisible());
+    QCOMPARE(app->showPanelAction()->text(), u"Show Panel"_s);
+    QCOMPARE(app->showPanelAction()->parent(), app->mainWindow()->menuBar()->actions().first()->menu());
+    app->start();
+    QVERIFY(QTest::qWaitForWindowExposed(app->mainWindow()));
+    QVERIFY(ViewFixture::waitIdle(app->viewModel()));
+
+    QMenu *menu = app->mainWindow()->menuBar()->actions().first()->menu();
+    menu->popup(app->mainWindow()->mapToGlobal(QPoint(0, app->mainWindow()->menuBar()->height())));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QVERIFY(menu->actionGeometry(app->showPanelAction()).height() > 0);
+    ViewFixture::savePicture(menu->grab().toImage(), u"application-menu-no-tray"_s);
+    menu->hide();
+
+    // The same panel, in a framed window of its own, on screen; its showing refreshes.
+    app->showPanelAction()->trigger();
+    MenuBarSnapshotView *panel = app->panel();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    QVERIFY(panel->isWindowed());
+    QVERIFY(!(panel->windowFlags() & Qt::FramelessWindowHint));
+    QCOMPARE(panel->windowType(), Qt::Window);
+    QVERIFY(app->viewModel()->isScanning());
+    const QRect screen = panel->screen()->availableGeometry();
+    QVERIFY2(screen.contains(panel->frameGeometry()),
+             qPrintable(u"%1,%2 %3x%4 on %5x%6"_s.arg(panel->frameGeometry().x())
+                            .arg(panel->frameGeometry().y())
+                            .arg(panel->frameGeometry().width())
+                            .arg(panel->frameGeometry().height())
+                            .arg(screen.width())
+                            .arg(screen.height())));
+    QVERIFY(app->mainWindow()->frameGeometry().intersects(panel->frameGeometry()));
+    QVERIFY(ViewFixture::waitIdle(app->viewModel()));
+    ViewFixture::savePicture(panel->grab().toImage(), u"panel-window"_s);
+
+    // What only the panel offers is reached from there: the guide and the dashboard toggle.
+    QTest::mouseClick(panel->terminologyGuideButton(), Qt::LeftButton);
+    QVERIFY(panel->terminologyGuide());
+    QVERIFY(QTest::qWaitForWindowExposed(panel->terminologyGuide()));
+    panel->terminologyGuide()->close();
+    panel->terminologyToggle()->click();
+    QVERIFY(QSettings(u"tarnfield"_s, u"Syncwarden"_s).value(u"showTerminologyOnDashboard"_s).toBool());
+
+    // Choosing it again while open brings the same window forward.
+    app->showPanelAction()->trigger();
+    QVERIFY(panel->isVisible());
+    QVERIFY(panel->isWindowed());
+}
+
+void TestSyncwardenApp::aTrayThatAppearsLaterTakesOver()
+{
+    bool tray = false;
+    SyncwardenApp app(ViewFixture::makeCoordinator(m_dir->path()), ViewFixture::makeUpdateService(),
+                      [&tray] { return tray; });
+    app.start();
+    QVERIFY(QTest::qWaitForWindowExposed(app.mainWindow()));
+    QVERIFY(ViewFixture::waitIdle(app.viewModel()));
+    app.checkForTray();
+    QVERIFY(!app.trayIcon());
+    QVERIFY(app.showPanelAction()->isVisible());
+    app.showPanelAction()->trigger();
+    QVERIFY(app.panel()->isWindowed());
+    QVERIFY(ViewFixture::waitIdle(app.viewModel()));
+
+    tray = true;
+    app.checkForTray();
+    QSystemTrayIcon *icon = app.trayIcon();
+    QVERIFY(icon);
+    QVERIFY(icon->isVisible());
+    QVERIFY(!app.showPanelAction()->isVisible());
+    QCOMPARE(icon->toolTip(), u"Syncwarden: Yellow Needs Attention"_s);
+    // The icon toggles the panel as usual: first it closes the open window, then it opens
+    // the frameless panel by the icon.
+    emit icon->activated(QSystemTrayIcon::Trigger);
+    QVERIFY(!app.panel()->isVisible());
+    emit icon->activated(QSystemTrayIcon::Trigger);
+    QVERIFY(app.panel()->isVisible());
+    QVERIFY(!app.panel()->isWindowed());
+    QVERIFY(app.panel()->windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(ViewFixture::waitIdle(app.viewModel()));
+    // Asking again changes nothing.
+    app.checkForTray();
+    QCOMPARE(app.trayIcon(), icon);
 }
 
 QTEST_MAIN(TestSyncwardenApp)

@@ -3,6 +3,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QGuiApplication>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -20,8 +21,8 @@ void whenFinished(const QDBusConnection &bus, const QDBusMessage &message, QObje
     if (!bus.isConnected()) {
         // A call on a dead connection never reports back; answer with its error now.
         const QDBusPendingCall failed = QDBusPendingCall::fromError(bus.lastError());
-        QMetaObject::invokeMethod(context, [handler = std::move(handler), failed] { handler(failed); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            context, [handler = std::move(handler), failed] { handler(failed); }, Qt::QueuedConnection);
         return;
     }
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(message));
@@ -36,15 +37,12 @@ void whenFinished(const QDBusConnection &bus, const QDBusMessage &message, QObje
 
 } // namespace
 
-FreedesktopNotificationCenter::FreedesktopNotificationCenter(QDBusConnection bus)
-    : m_bus(std::move(bus))
-{
-}
+FreedesktopNotificationCenter::FreedesktopNotificationCenter(QDBusConnection bus) : m_bus(std::move(bus)) {}
 
 void FreedesktopNotificationCenter::checkAvailable(QObject *context, std::function<void(bool)> answer)
 {
-    QDBusMessage message = QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
-                                                          u"org.freedesktop.DBus"_s, u"NameHasOwner"_s);
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s, u"org.freedesktop.DBus"_s, u"NameHasOwner"_s);
     message << notificationsService;
     whenFinished(m_bus, message, context, [answer = std::move(answer)](const QDBusPendingCall &call) {
         const QDBusPendingReply<bool> reply = call;
@@ -55,11 +53,16 @@ void FreedesktopNotificationCenter::checkAvailable(QObject *context, std::functi
 void FreedesktopNotificationCenter::post(const QString &title, const QString &body, QObject *context,
                                          std::function<void()> done)
 {
-    QDBusMessage message = QDBusMessage::createMethodCall(notificationsService, u"/org/freedesktop/Notifications"_s,
-                                                          notificationsService, u"Notify"_s);
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        notificationsService, u"/org/freedesktop/Notifications"_s, notificationsService, u"Notify"_s);
+    // The desktop entry the program names lends the notification its icon (installed under
+    // the same name) and ties it to the application in the server's settings.
+    const QString entry = QGuiApplication::desktopFileName();
+    QVariantMap hints{{u"sound-name"_s, u"message-new-instant"_s}};
+    if (!entry.isEmpty())
+        hints.insert(u"desktop-entry"_s, entry);
     // replaces_id 0 asks for a new notification every time; -1 leaves the
     // timeout to the server.
-    message << u"Syncwarden"_s << uint(0) << QString() << title << body << QStringList()
-            << QVariantMap{{u"sound-name"_s, u"message-new-instant"_s}} << int(-1);
+    message << u"Syncwarden"_s << uint(0) << entry << title << body << QStringList() << hints << int(-1);
     whenFinished(m_bus, message, context, [done = std::move(done)](const QDBusPendingCall &) { done(); });
 }

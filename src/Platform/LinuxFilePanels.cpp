@@ -1,6 +1,9 @@
 #include "Platform/LinuxFilePanels.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
 
@@ -20,10 +23,19 @@ static void runPanel(QFileDialog *dialog, FilePanels::Answer answer)
     dialog->show();
 }
 
+LinuxFilePanels::LinuxFilePanels(QString startFolder) : m_startFolder(std::move(startFolder)) {}
+
+QString LinuxFilePanels::documentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
 void LinuxFilePanels::chooseFolder(const QString &title, const QString &prompt, Answer answer)
 {
-    auto *dialog = new QFileDialog;
-    dialog->setWindowTitle(title);
+    auto *dialog = new QFileDialog(nullptr, title, m_startFolder);
     dialog->setLabelText(QFileDialog::Accept, prompt);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::Directory);
@@ -34,8 +46,7 @@ void LinuxFilePanels::chooseFolder(const QString &title, const QString &prompt, 
 void LinuxFilePanels::chooseSaveLocation(const QString &title, const QString &suggestedName,
                                          const QStringList &allowedSuffixes, Answer answer)
 {
-    auto *dialog = new QFileDialog;
-    dialog->setWindowTitle(title);
+    auto *dialog = new QFileDialog(nullptr, title, m_startFolder);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     QStringList patterns;

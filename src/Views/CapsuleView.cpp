@@ -2,13 +2,87 @@
 
 #include "Views/SymbolIcons.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
 
+namespace {
+
+// A capsule reads as a push button while it can be pressed and as static text while it
+// only shows something; the role follows the flag whenever it is asked.
+class CapsuleAccessible final : public QAccessibleWidget
+{
+public:
+    explicit CapsuleAccessible(CapsuleView *capsule) : QAccessibleWidget(capsule, QAccessible::Button) {}
+
+    QAccessible::Role role() const override
+    {
+        return capsule()->isInteractive() ? QAccessible::Button : QAccessible::StaticText;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (capsule()->isInteractive()) {
+            state.pressed = capsule()->isDown();
+        } else {
+            state.focusable = false;
+            state.readOnly = true;
+        }
+        return state;
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        QString text = QAccessibleWidget::text(kind);
+        if (kind == QAccessible::Name && text.isEmpty())
+            text = capsule()->text();
+        return text;
+    }
+
+    QStringList actionNames() const override
+    {
+        if (!capsule()->isInteractive())
+            return {};
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString &actionName) override
+    {
+        if (!capsule()->isEnabled())
+            return;
+        if (actionName == pressAction() && capsule()->isInteractive())
+            capsule()->click();
+        else
+            QAccessibleWidget::doAction(actionName);
+    }
+
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    CapsuleView *capsule() const { return static_cast<CapsuleView *>(widget()); }
+};
+
+QAccessibleInterface *capsuleAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1StringView(CapsuleView::staticMetaObject.className())) {
+        if (auto *capsule = qobject_cast<CapsuleView *>(object))
+            return new CapsuleAccessible(capsule);
+    }
+    return nullptr;
+}
+
+} // namespace
+
 CapsuleView::CapsuleView(QWidget *parent) : QAbstractButton(parent)
 {
+    [[maybe_unused]] static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&capsuleAccessible);
+        return true;
+    }();
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -117,6 +191,7 @@ void CapsuleView::setSpacing(int spacing)
 
 void CapsuleView::setInteractive(bool interactive)
 {
+    m_interactive = interactive;
     setAttribute(Qt::WA_TransparentForMouseEvents, !interactive);
     setFocusPolicy(interactive ? Qt::StrongFocus : Qt::NoFocus);
     setCursor(interactive ? Qt::PointingHandCursor : Qt::ArrowCursor);

@@ -37,8 +37,10 @@ public:
     QColor shownFill() const;
     void setPadding(int horizontal, int vertical);
     void setSpacing(int spacing);
-    // A capsule that only shows something takes no clicks or focus.
+    // A capsule that only shows something takes no clicks or focus, and assistive
+    // technology meets it as a label rather than a button.
     void setInteractive(bool interactive);
+    bool isInteractive() const { return m_interactive; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -59,4 +61,5 @@ private:
     int m_paddingH = 12;
     int m_paddingV = 8;
     int m_spacing = 6;
+    bool m_interactive = true;
 };

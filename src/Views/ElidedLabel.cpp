@@ -1,11 +1,31 @@
 #include "Views/ElidedLabel.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextLayout>
 
+namespace {
+
+// A painted text reads as static text (a label) whose name is the whole text.
+QAccessibleInterface *elidedLabelAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1StringView(ElidedLabel::staticMetaObject.className())) {
+        if (auto *label = qobject_cast<ElidedLabel *>(object))
+            return new QAccessibleWidget(label, QAccessible::StaticText);
+    }
+    return nullptr;
+}
+
+} // namespace
+
 ElidedLabel::ElidedLabel(QWidget *parent) : QWidget(parent)
 {
+    [[maybe_unused]] static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&elidedLabelAccessible);
+        return true;
+    }();
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 

@@ -128,9 +128,11 @@ QWidget *MainTabShellView::buildTabBar()
     m_extraMenuButton->setToolTip(tr("More tabs"));
     m_extraMenu = new QMenu(this);
     m_extraMenu->setObjectName(u"extraTabsMenuItems"_s);
+    // Dark like the window it drops over, and like the application menu.
+    m_extraMenu->setStyleSheet(Theme::menuStyle());
     for (AppTab tab : extraTabs) {
-        QAction *action = m_extraMenu->addAction(
-            SymbolIcons::icon(sfSymbol(tab), palette().color(QPalette::Text)), title(tab));
+        QAction *action =
+            m_extraMenu->addAction(SymbolIcons::icon(sfSymbol(tab), Theme::white()), title(tab));
         action->setObjectName(u"extra-"_s + rawValue(tab));
         connect(action, &QAction::triggered, this, [this, tab] { selectTab(tab); });
     }

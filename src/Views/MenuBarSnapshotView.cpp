@@ -5,6 +5,7 @@
 #include "Services/AppUpdateService.h"
 #include "Services/ScanHistoryStore.h"
 #include "ViewModels/DashboardViewModel.h"
+#include "Views/CheckBoxStyle.h"
 #include "Views/ElidedLabel.h"
 #include "Views/SegmentedPicker.h"
 #include "Views/SymbolIcons.h"
@@ -32,7 +33,20 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QColor primary = Theme::white(0.92);
+const Qt::WindowFlags panelPopupFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+const Qt::WindowFlags panelWindowFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                         Qt::WindowCloseButtonHint;
 const QColor secondary = Theme::white(0.6);
+
+// The window frame around a top-level widget's client area, as far as it is known yet.
+QMargins frameMargins(const QWidget *window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
+}
 
 QLabel *lineLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
 {
@@ -67,7 +81,7 @@ MenuBarSnapshotView::MenuBarSnapshotView(DashboardViewModel *viewModel, AppUpdat
 {
     setObjectName(u"menuBarPanel"_s);
     setWindowTitle(tr("Syncwarden"));
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setWindowFlags(panelPopupFlags);
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedWidth(380);
 
@@ -84,6 +98,7 @@ MenuBarSnapshotView::MenuBarSnapshotView(DashboardViewModel *viewModel, AppUpdat
     m_headerText->setObjectName(u"panelHeaderText"_s);
     m_score = lineLabel({}, Theme::font(Theme::TextStyle::title2, QFont::Bold), primary, this);
     m_score->setObjectName(u"panelScore"_s);
+    m_score->setAccessibleName(tr("Upload trust score"));
     header->addWidget(m_headerSymbol);
     header->addWidget(m_headerText);
     header->addStretch(1);
@@ -169,7 +184,11 @@ MenuBarSnapshotView::MenuBarSnapshotView(DashboardViewModel *viewModel, AppUpdat
     m_terminologyToggle = new QCheckBox(tr("Show terminology in dashboard"), this);
     m_terminologyToggle->setObjectName(u"panelTerminologyToggle"_s);
     m_terminologyToggle->setFont(Theme::font(Theme::TextStyle::caption));
-    m_terminologyToggle->setStyleSheet(u"QCheckBox { color: rgba(255,255,255,235); }"_s);
+    // The desktop's own box may draw a light tick on a light box over this dark panel.
+    m_terminologyToggle->setStyle(CheckBoxStyle::shared());
+    QPalette togglePalette = m_terminologyToggle->palette();
+    togglePalette.setColor(QPalette::WindowText, Theme::white(0.92));
+    m_terminologyToggle->setPalette(togglePalette);
     connect(m_terminologyToggle, &QCheckBox::toggled, &ViewSettings::instance(),
             &ViewSettings::setShowTerminologyOnDashboard);
     stack->addWidget(m_terminologyToggle);
@@ -209,6 +228,8 @@ void MenuBarSnapshotView::showReport()
     m_headerText->setText(Theme::colorWord(report.status) + u' ' + Theme::stateLabel(report.status));
     Theme::setTextColor(m_headerText, colour);
     m_score->setText(QString::number(report.score));
+    // The name says what the number is; the number itself follows it.
+    m_score->setAccessibleDescription(m_score->text());
     Theme::setTextColor(m_score, colour);
     m_verdict->setText(report.safeToClose ? tr("Safe to close now") : tr("Do not close yet"));
     m_scores->setText(
@@ -268,20 +289,58 @@ void MenuBarSnapshotView::presentTerminologyGuide()
     m_guide->setWindowFlag(Qt::WindowStaysOnTopHint);
     connect(this, &QObject::destroyed, m_guide.data(), &QObject::deleteLater);
     m_guide->open();
-    m_guide->move(geometry().center() - m_guide->rect().center());
+    // Over the panel, but whole on the panel's screen: a panel at the top edge would
+    // otherwise push the sheet's title and Close button above the screen.
+    const QMargins margins = frameMargins(m_guide);
+    const QRect available = availableGeometryAt(geometry().center()).marginsRemoved(margins);
+    const QRect placed = sheetGeometry(geometry(), m_guide->size(), m_guide->minimumSize(), available);
+    m_guide->resize(placed.size());
+    m_guide->move(placed.topLeft() - QPoint(margins.left(), margins.top()));
     // Its keys (Escape, Ctrl+W) work only once it is the active window.
     m_guide->raise();
     m_guide->activateWindow();
 }
 
-void MenuBarSnapshotView::showNear(const QRect &anchor)
+QRect MenuBarSnapshotView::sheetGeometry(const QRect &panel, const QSize &sheet, const QSize &minimum,
+                                         const QRect &available)
 {
-    adjustSize();
-    const QPoint target = anchor.isEmpty() ? QCursor::pos() : anchor.center();
-    QScreen *screen = QGuiApplication::screenAt(target);
+    const QSize size = sheet.boundedTo(available.size()).expandedTo(minimum);
+    QRect placed(QPoint(), size);
+    placed.moveCenter(panel.center());
+    // A sheet larger than the free area keeps its top left corner on screen.
+    placed.moveLeft(qBound(available.left(), placed.left(),
+                           qMax(available.left(), available.right() + 1 - size.width())));
+    placed.moveTop(
+        qBound(available.top(), placed.top(), qMax(available.top(), available.bottom() + 1 - size.height())));
+    return placed;
+}
+
+QRect MenuBarSnapshotView::availableGeometryAt(const QPoint &point) const
+{
+    QScreen *screen = QGuiApplication::screenAt(point);
+    if (!screen)
+        screen = this->screen();
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+}
+
+void MenuBarSnapshotView::setWindowed(bool windowed)
+{
+    if (windowed == m_windowed)
+        return;
+    m_windowed = windowed;
+    // New flags make a new native window; the panel is hidden until shown again.
+    setWindowFlags(windowed ? panelWindowFlags : panelPopupFlags);
+    update();
+}
+
+void MenuBarSnapshotView::showNear(const QRect &anchor)
+{
+    setWindowed(false);
+    adjustSize();
+    const QPoint target = anchor.isEmpty() ? QCursor::pos() : anchor.center();
+    const QRect available = availableGeometryAt(target);
     const QSize size = sizeHint().expandedTo(minimumSize());
     // Below the icon when it sits in the top half of the screen, above it otherwise.
     int x = target.x() - size.width() / 2;
@@ -291,6 +350,34 @@ void MenuBarSnapshotView::showNear(const QRect &anchor)
     x = qBound(available.left(), x, qMax(available.left(), available.right() - size.width()));
     y = qBound(available.top(), y, qMax(available.top(), available.bottom() - size.height()));
     move(x, y);
+    show();
+    raise();
+    activateWindow();
+}
+
+void MenuBarSnapshotView::showAsWindow(const QRect &over)
+{
+    if (isVisible() && m_windowed) {
+        raise();
+        activateWindow();
+        return;
+    }
+    hide();
+    setWindowed(true);
+    adjustSize();
+    // The native window first, so that its frame is known where the platform knows it.
+    winId();
+    const QMargins margins = frameMargins(this);
+    const QRect available =
+        availableGeometryAt(over.isEmpty() ? QCursor::pos() : over.center()).marginsRemoved(margins);
+    const QSize size = sizeHint().expandedTo(minimumSize());
+    QRect placed(QPoint(), size);
+    if (over.isEmpty())
+        placed.moveCenter(available.center());
+    else
+        placed.moveTopRight(over.topRight() + QPoint(-24, 56));
+    placed = sheetGeometry(placed, size, size, available);
+    move(placed.topLeft() - QPoint(margins.left(), margins.top()));
     show();
     raise();
     activateWindow();
@@ -315,6 +402,11 @@ void MenuBarSnapshotView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (m_windowed) {
+        // Framed by the window manager: square and opaque to its edges.
+        painter.fillRect(rect(), Theme::srgb(0.10, 0.12, 0.16));
+        return;
+    }
     QPainterPath panel;
     panel.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     painter.fillPath(panel, Theme::srgb(0.10, 0.12, 0.16, 0.97));

@@ -26,9 +26,19 @@ public:
     MenuBarSnapshotView(DashboardViewModel *viewModel, AppUpdateService *updateService,
                         QWidget *parent = nullptr);
 
-    // Shows the panel near the tray icon's rectangle, or at the pointer when that is empty.
+    // Shows the panel as the tray's frameless pop-up near the icon's rectangle, or at the
+    // pointer when that is empty.
     void showNear(const QRect &anchor);
     void toggleNear(const QRect &anchor);
+    // Shows the panel in a small framed window of its own, at the top right of the given
+    // window's rectangle: the way to it where the desktop has no tray.
+    void showAsWindow(const QRect &over);
+    bool isWindowed() const { return m_windowed; }
+
+    // Where a sheet of the given size goes over the panel: centred on it, then moved (and
+    // if need be shrunk, never below its minimum) to lie inside the screen's free area.
+    static QRect sheetGeometry(const QRect &panel, const QSize &sheet, const QSize &minimum,
+                               const QRect &available);
 
     QLabel *headerSymbol() const { return m_headerSymbol; }
     QString headerSymbolName() const { return m_headerSymbolName; }
@@ -62,6 +72,8 @@ private:
     void showUpdateState();
     void showSettings();
     void presentTerminologyGuide();
+    void setWindowed(bool windowed);
+    QRect availableGeometryAt(const QPoint &point) const;
 
     DashboardViewModel *m_viewModel;
     AppUpdateService *m_updateService;
@@ -86,4 +98,5 @@ private:
     QCheckBox *m_terminologyToggle = nullptr;
     QPushButton *m_guideButton = nullptr;
     QPointer<TerminologyGuideView> m_guide;
+    bool m_windowed = false;
 };

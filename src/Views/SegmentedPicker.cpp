@@ -34,6 +34,8 @@ SegmentedPicker::SegmentedPicker(const QString &title, const QList<Segment> &seg
         auto *button = new QPushButton(entry.label, track);
         button->setObjectName(u"segment-"_s + entry.tag);
         button->setCheckable(true);
+        // One of a set: assistive technology announces radio buttons, not check boxes.
+        button->setAutoExclusive(true);
         button->setProperty("tag", entry.tag);
         button->setFont(Theme::font(Theme::TextStyle::caption, QFont::Medium));
         button->setAccessibleName(entry.label);
@@ -51,8 +53,14 @@ SegmentedPicker::SegmentedPicker(const QString &title, const QList<Segment> &seg
 
 void SegmentedPicker::setSelectedTag(const QString &tag)
 {
+    // An exclusive set never unchecks its last checked member, but a tag no segment carries
+    // selects none.
     for (QPushButton *button : std::as_const(m_segments))
+        button->setAutoExclusive(false);
+    for (QPushButton *button : std::as_const(m_segments)) {
         button->setChecked(button->property("tag").toString() == tag);
+        button->setAutoExclusive(true);
+    }
 }
 
 QString SegmentedPicker::selectedTag() const

@@ -193,6 +193,17 @@ QString Theme::scrollBarStyle()
            u"QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"_s;
 }
 
+QString Theme::menuStyle()
+{
+    return u"QMenuBar { background: rgb(10, 18, 28); color: white; }"
+           u"QMenuBar::item { padding: 4px 10px; background: transparent; }"
+           u"QMenuBar::item:selected { background: rgba(255, 255, 255, 36); }"
+           u"QMenu { background: rgb(22, 30, 44); color: white; border: 1px solid rgba(255, 255, 255, 40); }"
+           u"QMenu::item { padding: 5px 24px 5px 16px; }"
+           u"QMenu::item:selected { background: rgba(255, 255, 255, 40); }"
+           u"QMenu::separator { height: 1px; background: rgba(255, 255, 255, 40); margin: 4px 8px; }"_s;
+}
+
 QFrame *Theme::divider(QWidget *parent)
 {
     auto *rule = new QFrame(parent);

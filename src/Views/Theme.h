@@ -59,6 +59,8 @@ public:
     static QString tintedButtonStyle(qreal fillOpacity);
     // A slim light scroll bar for pages drawn over the dark backdrop.
     static QString scrollBarStyle();
+    // The menu strip and the menus of the dark main window: light text on dark ground.
+    static QString menuStyle();
 
     // The health-state presentation: "Green"/"Yellow"/"Red", "Safe"/"Needs Attention"/"Unsafe".
     static QString colorWord(HealthState state);
