@@ -7,13 +7,18 @@
 #include "Services/AppUpdateService.h"
 #include "Services/WatchlistStore.h"
 #include "ViewModels/DashboardViewModel.h"
+#include "Views/AppBackdropView.h"
+#include "Views/ViewSettings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <QVBoxLayout>
+#include <QWidget>
 
 #include <memory>
 
@@ -107,6 +112,32 @@ inline AppUpdateService *makeUpdateService(QList<QUrl> *opened = nullptr)
                                     if (opened)
                                         opened->append(url);
                                 });
+}
+
+// A window holding one page in front of the backdrop of the current look, as the tab shell
+// shows it.
+inline std::unique_ptr<QWidget> backdropHost(QWidget *page, QSize size)
+{
+    auto host = std::make_unique<QWidget>();
+    ViewSettings &settings = ViewSettings::instance();
+    auto *backdrop = new AppBackdropView(settings.visualStyle(), settings.motionEnabled(), host.get());
+    auto *layout = new QVBoxLayout(host.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+    host->resize(size);
+    backdrop->setGeometry(QRect(QPoint(), size));
+    backdrop->lower();
+    return host;
+}
+
+// Saves a picture of the widget as it is now under the build tree's tests/pictures folder.
+inline bool savePicture(QWidget *widget, const QString &fileName)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + u"/pictures"_s;
+    if (!QDir().mkpath(folder))
+        return false;
+    const QImage picture = widget->grab().toImage();
+    return !picture.isNull() && picture.save(folder + u"/"_s + fileName);
 }
 
 } // namespace ViewFixture

@@ -6,9 +6,11 @@
 #include "Views/CapsuleView.h"
 #include "Views/DashboardView.h"
 #include "Views/ElidedLabel.h"
+#include "Views/FAQView.h"
 #include "Views/PremiumTabScaffold.h"
 #include "Views/SymbolIcons.h"
 #include "Views/Theme.h"
+#include "Views/ToolsView.h"
 #include "Views/ViewSettings.h"
 
 #include <QFrame>
@@ -240,9 +242,9 @@ QWidget *MainTabShellView::contentView(AppTab tab)
     case AppTab::performance:
         return placeholderPage(tab);
     case AppTab::faq:
-        return placeholderPage(tab);
+        return new FAQView(this);
     case AppTab::tools:
-        return placeholderPage(tab);
+        return new ToolsView(this);
     }
     Q_UNREACHABLE();
     return nullptr;
