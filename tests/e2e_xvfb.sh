@@ -3,6 +3,8 @@
 # holding a cloud folder. Checks the first refresh's verdict in history.json, opens the
 # panel by clicking the tray icon, saves the main window in both looks, checks that a
 # second launch hands over to the running one, and quits through the application's menu.
+# Then opens the window once on each of the thirteen tabs, saves a picture of each, and
+# fails when a page is blank or, for a tab whose page is built, shows the placeholder.
 # Usage: e2e_xvfb.sh SYNCWARDEN E2E_GRAB OUTPUT_DIR
 set -euo pipefail
 
@@ -10,7 +12,7 @@ app=$1
 grab=$2
 out=$3
 mkdir -p "$out"
-rm -f "$out/panel.png" "$out/main-liquid.png" "$out/main-classic.png"
+rm -f "$out/panel.png" "$out/main-liquid.png" "$out/main-classic.png" "$out"/tab-*.png
 mkdir -p "${SYNCWARDEN_TEST_TMP:-$out}"
 work=$(mktemp -d "${SYNCWARDEN_TEST_TMP:-$out}/e2e.XXXXXX")
 
@@ -127,7 +129,7 @@ tray_icon_mapped() { tray_icon >/dev/null; }
 
 app_pid=
 start_app() {
-    "$app" >"$work/app-$1.log" 2>&1 &
+    SYNCWARDEN_DEMO_TAB=${demo_tab:-} "$app" >"$work/app-$1.log" 2>&1 &
     app_pid=$!
     pids+=("$app_pid")
     wait_for 30 main_window_shown || fail "main window did not appear ($1)"
@@ -191,7 +193,30 @@ start_app classic
 screenshot main main-classic.png
 quit_app
 
+# --- every tab, one launch each, in the liquid look
+# The tabs whose page is built; the placeholder check holds for them.
+built_tabs="overview faq tools"
+all_tabs="overview why incidents status iCloud finder system network storage power performance faq tools"
+write_settings liquid
+for tab in $all_tabs; do
+    demo_tab=$tab start_app "tab-$tab"
+    screenshot main "tab-$tab.png"
+    quit_app
+    measure=$("$grab" --inspect "$out/tab-$tab.png") || fail "could not read tab-$tab.png"
+    echo "tab $tab: $measure"
+    bright=$(sed -n 's/.*bright=\([0-9]*\).*/\1/p' <<<"$measure")
+    [ "${bright:-0}" -ge 200 ] || fail "the $tab page is blank"
+    case " $built_tabs " in
+    *" $tab "*)
+        grep -q 'placeholder=0' <<<"$measure" || fail "the $tab page says it is not built yet"
+        ;;
+    esac
+done
+
 for picture in panel.png main-liquid.png main-classic.png; do
     [ -s "$out/$picture" ] || fail "$picture is missing"
+done
+for tab in $all_tabs; do
+    [ -s "$out/tab-$tab.png" ] || fail "tab-$tab.png is missing"
 done
 echo "end-to-end run passed"
