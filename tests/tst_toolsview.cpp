@@ -49,6 +49,7 @@ private slots:
     void install();
     void severalInstallsAtOnce();
     void pageGoneDuringInstall();
+    void pageGoneDuringCheck();
     void switchingTabsStartsAfresh();
     void picture();
 
@@ -458,6 +459,24 @@ void TestToolsView::pageGoneDuringInstall()
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path(u"done-lnav"_s)), installTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(qApp->findChildren<ToolInstallRun *>().isEmpty(), installTimeoutMs);
     QVERIFY(QFileInfo(path(u"fixed/lnav"_s)).isExecutable());
+}
+
+void TestToolsView::pageGoneDuringCheck()
+{
+    // A long PATH keeps the check busy while its page goes away.
+    ToolLocations locations = fixtureLocations(true);
+    QStringList folders;
+    for (int i = 0; i < 20000; ++i)
+        folders.append(path(u"many/%1"_s.arg(i)));
+    folders.append(path(u"user"_s));
+    locations.pathVariable = folders.join(u':');
+    QPointer<ToolsView> page = showPage(locations).release();
+    QVERIFY(page->isCheckingInstalled());
+    delete page;
+    // The check's result arrives with nobody to show it to; the next page checks afresh.
+    auto next = showPage(locations);
+    QVERIFY(waitForCheck(next.get()));
+    QCOMPARE(next->installedCount(), 2);
 }
 
 void TestToolsView::switchingTabsStartsAfresh()

@@ -8,12 +8,14 @@
 #include "Views/ToolInstallRun.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -82,6 +84,19 @@ QLabel *wrappedLabel(const QString &text, const QFont &font, const QColor &colou
     QLabel *label = Theme::label(text, font, colour, parent);
     label->setWordWrap(true);
     return label;
+}
+
+// Continues on the GUI thread with the result, unless the page has gone meanwhile. The
+// continuation's context is the application, not the page: Qt 6.4 asserts (and reads a
+// pointer across threads) when a context dies while the background work still runs.
+template <typename T, typename Function>
+void continueOnPage(QFuture<T> future, ToolsView *page, Function &&function)
+{
+    future.then(QCoreApplication::instance(), [page = QPointer<ToolsView>(page),
+                                               function = std::forward<Function>(function)](const T &value) {
+        if (page)
+            function(page.data(), value);
+    });
 }
 
 } // namespace
@@ -302,16 +317,17 @@ void ToolsView::refreshInstalledStates()
     QStringList commands;
     for (const OptionalTool &entry : std::as_const(m_tools))
         commands.append(entry.command);
-    QtConcurrent::run([commands, locations = m_locations] {
+    auto check = QtConcurrent::run([commands, locations = m_locations] {
         QHash<QString, bool> found;
         for (const QString &command : commands)
             found.insert(command, checkInstalled(command, locations));
         return found;
-    }).then(this, [this](const QHash<QString, bool> &found) {
-        m_installedByCommand = found;
-        m_checkingInstalled = false;
-        showState();
-        emit installedStatesChanged();
+    });
+    continueOnPage(check, this, [](ToolsView *page, const QHash<QString, bool> &found) {
+        page->m_installedByCommand = found;
+        page->m_checkingInstalled = false;
+        page->showState();
+        emit page->installedStatesChanged();
     });
 }
 
@@ -325,14 +341,15 @@ void ToolsView::install(const OptionalTool &entry, const QString &packageManager
     ToolInstallRun *run = ToolInstallRun::start(packageManager, entry.name);
     // This page as context: a page gone meanwhile hears nothing; the run ends all the same.
     connect(run, &ToolInstallRun::finished, this, [this, command = entry.command](bool succeeded) {
-        QtConcurrent::run([command, locations = m_locations] {
-            return checkInstalled(command, locations);
-        }).then(this, [this, command, succeeded](bool present) {
-            m_installing.remove(command);
-            m_installedByCommand.insert(command, present);
-            m_statusByCommand.insert(command, succeeded ? tr("Install complete") : tr("Install failed"));
-            showState();
-            emit installedStatesChanged();
+        auto recheck = QtConcurrent::run(
+            [command, locations = m_locations] { return checkInstalled(command, locations); });
+        continueOnPage(recheck, this, [command, succeeded](ToolsView *page, bool present) {
+            page->m_installing.remove(command);
+            page->m_installedByCommand.insert(command, present);
+            page->m_statusByCommand.insert(command,
+                                           succeeded ? tr("Install complete") : tr("Install failed"));
+            page->showState();
+            emit page->installedStatesChanged();
         });
     });
 }
