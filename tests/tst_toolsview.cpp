@@ -47,6 +47,7 @@ private slots:
     void copyPutsExactlyTheInstallCommand();
     void install_data();
     void install();
+    void installThatCannotStart();
     void severalInstallsAtOnce();
     void pageGoneDuringInstall();
     void pageGoneDuringCheck();
@@ -415,6 +416,21 @@ void TestToolsView::install()
     QCOMPARE(button->isVisible(), pill == u"Not Installed"_s);
     QVERIFY(button->isEnabled());
     QCOMPARE(button->text(), u"Download"_s);
+}
+
+void TestToolsView::installThatCannotStart()
+{
+    const ToolLocations locations = fixtureLocations(true);
+    // An executable file whose interpreter does not exist: found, but it cannot be started.
+    makeExecutable(u"brew/bin/brew"_s, "#!/nonexistent-syncwarden/sh\n");
+    auto page = showPage(locations);
+    QVERIFY(waitForCheck(page.get()));
+    QTest::mouseClick(part<QPushButton>(page.get(), u"install-lnav"_s), Qt::LeftButton);
+    QCOMPARE(part<QLabel>(page.get(), u"statusMessage-lnav"_s)->text(), u"Installing..."_s);
+    QTRY_VERIFY(page->installing().isEmpty());
+    QCOMPARE(part<QLabel>(page.get(), u"statusMessage-lnav"_s)->text(), u"Install failed"_s);
+    QCOMPARE(part<CapsuleView>(page.get(), u"statusPill-lnav"_s)->text(), u"Not Installed"_s);
+    QVERIFY(part<QPushButton>(page.get(), u"install-lnav"_s)->isEnabled());
 }
 
 void TestToolsView::severalInstallsAtOnce()
