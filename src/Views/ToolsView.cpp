@@ -86,17 +86,23 @@ QLabel *wrappedLabel(const QString &text, const QFont &font, const QColor &colou
     return label;
 }
 
-// Continues on the GUI thread with the result, unless the page has gone meanwhile. The
-// continuation's context is the application, not the page: Qt 6.4 asserts (and reads a
-// pointer across threads) when a context dies while the background work still runs.
+// Continues on the GUI thread with the result, always from the event loop (also when the
+// work is done before this is called), unless the page has gone meanwhile. Not
+// then(page, ...): Qt 6.4 asserts, and reads the context across threads, when that context
+// dies while the work still runs.
 template <typename T, typename Function>
 void continueOnPage(QFuture<T> future, ToolsView *page, Function &&function)
 {
-    future.then(QCoreApplication::instance(), [page = QPointer<ToolsView>(page),
-                                               function = std::forward<Function>(function)](const T &value) {
-        if (page)
-            function(page.data(), value);
-    });
+    future.then(
+        [page = QPointer<ToolsView>(page), function = std::forward<Function>(function)](const T &value) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [page, function, value] {
+                    if (page)
+                        function(page.data(), value);
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 } // namespace
