@@ -20,6 +20,7 @@ private slots:
     void keyboardOpensAndCloses();
     void refreshKeepsAnswersTabSwitchClosesThem();
     void longAnswersWrap();
+    void picture_data();
     void picture();
 
 private:
@@ -156,8 +157,17 @@ void TestFAQView::longAnswersWrap()
     QCOMPARE(answer->text(), longest.answer);
 }
 
+void TestFAQView::picture_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::newRow("liquid") << u"liquid"_s;
+    QTest::newRow("classic") << u"classic"_s;
+}
+
 void TestFAQView::picture()
 {
+    QFETCH(QString, style);
+    ViewSettings::instance().setVisualStyleRaw(style);
     auto *page = new FAQView;
     std::unique_ptr<QWidget> host = ViewFixture::backdropHost(page, QSize(1000, 760));
     host->show();
@@ -165,10 +175,10 @@ void TestFAQView::picture()
     page->setExpanded(page->items()[2].id, true);
     page->setExpanded(page->items()[4].id, true);
     QTest::qWait(50);
-    QVERIFY(ViewFixture::savePicture(host.get(), u"faq-liquid.png"_s));
+    QVERIFY(ViewFixture::savePicture(host.get(), u"faq-%1.png"_s.arg(style)));
     host->resize(860, 700);
     QTest::qWait(50);
-    QVERIFY(ViewFixture::savePicture(host.get(), u"faq-liquid-narrow.png"_s));
+    QVERIFY(ViewFixture::savePicture(host.get(), u"faq-%1-narrow.png"_s.arg(style)));
 }
 
 QTEST_MAIN(TestFAQView)

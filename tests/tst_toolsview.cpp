@@ -52,6 +52,7 @@ private slots:
     void pageGoneDuringInstall();
     void pageGoneDuringCheck();
     void switchingTabsStartsAfresh();
+    void picture_data();
     void picture();
 
 private:
@@ -525,8 +526,17 @@ void TestToolsView::switchingTabsStartsAfresh()
     ViewFixture::waitIdle(coordinator.get());
 }
 
+void TestToolsView::picture_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::newRow("liquid") << u"liquid"_s;
+    QTest::newRow("classic") << u"classic"_s;
+}
+
 void TestToolsView::picture()
 {
+    QFETCH(QString, style);
+    ViewSettings::instance().setVisualStyleRaw(style);
     auto *page = new ToolsView(nullptr, fixtureLocations(true), ToolsView::defaultPackageManagerHome(),
                                [](const QUrl &) {});
     std::unique_ptr<QWidget> host = ViewFixture::backdropHost(page, QSize(1000, 1900));
@@ -536,12 +546,12 @@ void TestToolsView::picture()
     QTest::mouseClick(part<QPushButton>(page, u"copy-smartctl"_s), Qt::LeftButton);
     QTest::mouseClick(part<QPushButton>(page, u"install-lnav"_s), Qt::LeftButton);
     QTRY_VERIFY(QFile::exists(path(u"args-lnav"_s)));
-    QVERIFY(ViewFixture::savePicture(host.get(), u"tools-liquid.png"_s));
+    QVERIFY(ViewFixture::savePicture(host.get(), u"tools-%1.png"_s.arg(style)));
 
     // The narrowest window the shell allows.
     host->resize(860, 700);
     QTest::qWait(50);
-    QVERIFY(ViewFixture::savePicture(host.get(), u"tools-liquid-narrow.png"_s));
+    QVERIFY(ViewFixture::savePicture(host.get(), u"tools-%1-narrow.png"_s.arg(style)));
     openGate(u"lnav"_s);
     QTRY_VERIFY_WITH_TIMEOUT(page->installing().isEmpty(), installTimeoutMs);
 }
