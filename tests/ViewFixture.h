@@ -7,6 +7,8 @@
 #include "Services/AppUpdateService.h"
 #include "Services/WatchlistStore.h"
 #include "ViewModels/DashboardViewModel.h"
+#include "Views/AppBackdropView.h"
+#include "Views/ViewSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <QVBoxLayout>
+#include <QWidget>
 
 #include <cmath>
 #include <memory>
@@ -112,16 +116,6 @@ inline AppUpdateService *makeUpdateService(QList<QUrl> *opened = nullptr)
                                 });
 }
 
-// Saves a picture under the test's build folder ("pictures/NAME.png") for a person to look at.
-inline QString savePicture(const QImage &picture, const QString &name)
-{
-    const QString folder = QCoreApplication::applicationDirPath() + u"/pictures"_s;
-    QDir().mkpath(folder);
-    const QString path = folder + u'/' + name + u".png"_s;
-    picture.save(path);
-    return path;
-}
-
 // The relative luminance of a colour (WCAG), from 0 (black) to 1 (white).
 inline qreal luminance(const QColor &color)
 {
@@ -138,6 +132,22 @@ inline qreal contrast(const QColor &a, const QColor &b)
     const qreal la = luminance(a);
     const qreal lb = luminance(b);
     return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// A window holding one page in front of the backdrop of the current look, as the tab shell
+// shows it.
+inline std::unique_ptr<QWidget> backdropHost(QWidget *page, QSize size)
+{
+    auto host = std::make_unique<QWidget>();
+    ViewSettings &settings = ViewSettings::instance();
+    auto *backdrop = new AppBackdropView(settings.visualStyle(), settings.motionEnabled(), host.get());
+    auto *layout = new QVBoxLayout(host.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+    host->resize(size);
+    backdrop->setGeometry(QRect(QPoint(), size));
+    backdrop->lower();
+    return host;
 }
 
 } // namespace ViewFixture

@@ -5,6 +5,8 @@
 # second launch hands over to the running one, and quits through the application's menu.
 # A last run starts without a tray: the application menu's "Show Panel" opens the panel
 # in a window of its own, and a tray started afterwards gets the icon.
+# Last, opens the window once on each of the thirteen tabs, saves a picture of each, and
+# fails when a page is blank or, for a tab whose page is built, shows the placeholder.
 # Usage: e2e_xvfb.sh SYNCWARDEN E2E_GRAB OUTPUT_DIR
 set -euo pipefail
 
@@ -140,7 +142,7 @@ tray_icon_mapped() { tray_icon >/dev/null; }
 
 app_pid=
 start_app() {
-    "$app" >"$work/app-$1.log" 2>&1 &
+    SYNCWARDEN_DEMO_TAB=${demo_tab:-} "$app" >"$work/app-$1.log" 2>&1 &
     app_pid=$!
     pids+=("$app_pid")
     wait_for 30 main_window_shown || fail "main window did not appear ($1)"
@@ -257,7 +259,31 @@ xdotool mousemove --window "$tray" 8 8 click 1
 wait_for 10 panel_shown || fail "clicking the new tray icon did not show the panel"
 quit_app
 
+
+# --- every tab, one launch each, in the liquid look
+# The tabs whose page is built; the placeholder check holds for them.
+built_tabs="overview status iCloud finder system network storage power performance faq tools"
+all_tabs="overview why incidents status iCloud finder system network storage power performance faq tools"
+write_settings liquid
+for tab in $all_tabs; do
+    demo_tab=$tab start_app "tab-$tab"
+    screenshot main "tab-$tab.png"
+    quit_app
+    measure=$("$grab" --inspect "$out/tab-$tab.png") || fail "could not read tab-$tab.png"
+    echo "tab $tab: $measure"
+    bright=$(sed -n 's/.*bright=\([0-9]*\).*/\1/p' <<<"$measure")
+    [ "${bright:-0}" -ge 200 ] || fail "the $tab page is blank"
+    case " $built_tabs " in
+    *" $tab "*)
+        grep -q 'placeholder=0' <<<"$measure" || fail "the $tab page says it is not built yet"
+        ;;
+    esac
+done
+
 for picture in panel.png guide-from-panel.png main-liquid.png main-classic.png panel-window.png; do
     [ -s "$out/$picture" ] || fail "$picture is missing"
+done
+for tab in $all_tabs; do
+    [ -s "$out/tab-$tab.png" ] || fail "tab-$tab.png is missing"
 done
 echo "end-to-end run passed"

@@ -1,3 +1,4 @@
+#include "PictureFixture.h"
 #include "ViewFixture.h"
 #include "Views/AppBackdropView.h"
 #include "Views/CapsuleView.h"
@@ -153,7 +154,7 @@ void TestMainTabShellView::extraTabMenuIsDarkLikeTheWindow()
     QTRY_VERIFY(menu->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(menu));
     const QImage picture = menu->grab().toImage();
-    ViewFixture::savePicture(picture, u"extra-tabs-menu"_s);
+    QVERIFY(PictureFixture::saveImage(picture, u"extra-tabs-menu"_s));
     // The ground between the items and the titles on it.
     qreal darkest = 1;
     qreal lightest = 0;
@@ -261,10 +262,10 @@ void TestMainTabShellView::unbuiltPagesSayItAndPagesStartAfresh()
 {
     std::unique_ptr<MainTabShellView> shell(makeShell());
     QVERIFY(qobject_cast<DashboardView *>(shell->currentPage()));
-    shell->extraMenu()->actions()[5]->trigger();
+    shell->tabButton(AppTab::why)->click();
     auto *page = qobject_cast<PremiumTabScaffold *>(shell->currentPage());
     QVERIFY(page);
-    QCOMPARE(page->titleLabel()->text(), u"FAQ"_s);
+    QCOMPARE(page->titleLabel()->text(), title(AppTab::why));
     bool saysNotBuilt = false;
     for (QLabel *label : page->findChildren<QLabel *>())
         saysNotBuilt |= label->text() == "This page is not built yet."_L1;

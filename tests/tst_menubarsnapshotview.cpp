@@ -1,4 +1,5 @@
 #include "Models/DisplayFormat.h"
+#include "PictureFixture.h"
 #include "Services/ScanHistoryStore.h"
 #include "ViewFixture.h"
 #include "Views/DashboardView.h"
@@ -241,10 +242,10 @@ void TestMenuBarSnapshotView::terminologyToggleStandsOutInBothLooks()
 
     toggle->setChecked(false);
     const auto [offPanel, off] = indicator();
-    ViewFixture::savePicture(offPanel, u"panel-toggle-off-"_s + look);
+    QVERIFY(PictureFixture::saveImage(offPanel, u"panel-toggle-off-"_s + look));
     toggle->setChecked(true);
     const auto [onPanel, on] = indicator();
-    ViewFixture::savePicture(onPanel, u"panel-toggle-on-"_s + look);
+    QVERIFY(PictureFixture::saveImage(onPanel, u"panel-toggle-on-"_s + look));
     const Tones offTones = tones(off);
     const Tones onTones = tones(on);
     // The empty box's edge shows against the panel, the tick against the checked box.
@@ -401,7 +402,7 @@ void TestMenuBarSnapshotView::guideFromAPanelAtTheTopStaysOnScreen()
                  u"%1,%2 %3x%4"_s.arg(guide->x()).arg(guide->y()).arg(guide->width()).arg(guide->height())));
     QVERIFY(guide->frameGeometry().intersects(panel.geometry()));
     QVERIFY(guide->width() >= 560 && guide->height() >= 460);
-    ViewFixture::savePicture(guide->grab().toImage(), u"terminology-guide-from-panel"_s);
+    QVERIFY(PictureFixture::saveImage(guide->grab().toImage(), u"terminology-guide-from-panel"_s));
     guide->close();
     QTRY_VERIFY(!panel.terminologyGuide());
 }

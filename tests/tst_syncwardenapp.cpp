@@ -1,3 +1,4 @@
+#include "PictureFixture.h"
 #include "SyncwardenApp.h"
 #include "ViewFixture.h"
 #include "Views/MainTabShellView.h"
@@ -229,7 +230,7 @@ void TestSyncwardenApp::noTrayOffersThePanelInAWindow()
     menu->popup(app->mainWindow()->mapToGlobal(QPoint(0, app->mainWindow()->menuBar()->height())));
     QVERIFY(QTest::qWaitForWindowExposed(menu));
     QVERIFY(menu->actionGeometry(app->showPanelAction()).height() > 0);
-    ViewFixture::savePicture(menu->grab().toImage(), u"application-menu-no-tray"_s);
+    QVERIFY(PictureFixture::saveImage(menu->grab().toImage(), u"application-menu-no-tray"_s));
     menu->hide();
 
     // The same panel, in a framed window of its own, on screen; its showing refreshes.
@@ -250,7 +251,7 @@ void TestSyncwardenApp::noTrayOffersThePanelInAWindow()
                             .arg(screen.height())));
     QVERIFY(app->mainWindow()->frameGeometry().intersects(panel->frameGeometry()));
     QVERIFY(ViewFixture::waitIdle(app->viewModel()));
-    ViewFixture::savePicture(panel->grab().toImage(), u"panel-window"_s);
+    QVERIFY(PictureFixture::saveImage(panel->grab().toImage(), u"panel-window"_s));
 
     // What only the panel offers is reached from there: the guide and the dashboard toggle.
     QTest::mouseClick(panel->terminologyGuideButton(), Qt::LeftButton);

@@ -7,10 +7,12 @@
 #include "Views/DashboardView.h"
 #include "Views/DiagnosticsDomainView.h"
 #include "Views/ElidedLabel.h"
+#include "Views/FAQView.h"
 #include "Views/PremiumTabScaffold.h"
 #include "Views/SymbolIcons.h"
 #include "Views/SystemStatusView.h"
 #include "Views/Theme.h"
+#include "Views/ToolsView.h"
 #include "Views/ViewSettings.h"
 
 #include <QFrame>
@@ -250,9 +252,9 @@ QWidget *MainTabShellView::contentView(AppTab tab)
     case AppTab::performance:
         return new DiagnosticsDomainView(DiagnosticDomain::performance, m_viewModel, this);
     case AppTab::faq:
-        return placeholderPage(tab);
+        return new FAQView(this);
     case AppTab::tools:
-        return placeholderPage(tab);
+        return new ToolsView(this);
     }
     Q_UNREACHABLE();
     return nullptr;

@@ -1,0 +1,78 @@
+// Longest stall of the GUI event loop while the tools page runs installs through a package
+// manager that writes a lot of output, and how long the installs take. Run by hand:
+//   bench_toolinstallstall [MEGABYTES] [INSTALLS]
+// The package manager is a shell script in a temporary folder writing MEGABYTES (default
+// 50) to its output; INSTALLS (default 3) tools are installed at the same time.
+
+#include "Views/ToolsView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int megabytes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
+    const int installs = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, 8) : 3;
+    QTemporaryDir sandbox(QDir::tempPath() + u"/syncwarden-bench-XXXXXX"_s);
+    if (!sandbox.isValid())
+        return 1;
+
+    QFile brew(sandbox.filePath(u"brew"_s));
+    if (!brew.open(QIODevice::WriteOnly))
+        return 1;
+    brew.write("#!/bin/sh\nhead -c " + QByteArray::number(qint64(megabytes) * 1000000) +
+               " /dev/zero\nexit 0\n");
+    brew.close();
+    brew.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    ToolLocations locations;
+    locations.packageManagerCandidates = {brew.fileName()};
+    locations.fixedSearchFolders = sandbox.filePath(u"bin"_s);
+    locations.pathVariable = QString();
+    ToolsView page(nullptr, locations, {}, [](const QUrl &) {});
+    page.resize(1000, 800);
+    page.show();
+
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longestGapNs = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longestGapNs = std::max(longestGapNs, now - lastTick);
+        lastTick = now;
+    });
+
+    int finished = 0;
+    QObject::connect(&page, &ToolsView::installedStatesChanged, &app, [&] {
+        if (clock.isValid() && page.installing().isEmpty() && ++finished == 1) {
+            const qint64 tookNs = clock.nsecsElapsed();
+            std::printf("%d installs of %d MB output each: %.2f s, longest GUI stall %.2f ms\n", installs,
+                        megabytes, tookNs / 1e9, longestGapNs / 1e6);
+            app.quit();
+        }
+        if (clock.isValid())
+            return;
+        // The first presence check is in: start the installs.
+        clock.start();
+        ticker.start();
+        const QList<ToolsView::OptionalTool> &tools = ToolsView::catalogue();
+        for (int i = 0; i < installs; ++i)
+            page.findChild<QPushButton *>(u"install-"_s + tools[i].command)->click();
+    });
+    return app.exec();
+}
