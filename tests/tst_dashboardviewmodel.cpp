@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstring>
+
 #include <sys/xattr.h>
 
 using namespace Qt::StringLiterals;
@@ -187,6 +189,7 @@ private slots:
     void suggestedFileName();
     void exportSlicesHistory_data();
     void exportSlicesHistory();
+    void exportFailureIsReported_data();
     void exportFailureIsReported();
     void exportCancelledKeepsNote();
     void revealOnlyExistingItems();
@@ -697,24 +700,54 @@ void TestDashboardViewModel::exportSlicesHistory()
     QCOMPARE(packet->history, coordinator->historyStore()->snapshots().first(exported));
 }
 
+void TestDashboardViewModel::exportFailureIsReported_data()
+{
+    QTest::addColumn<int>("limit"); // -1: no limit; the folder cannot be made
+    QTest::newRow("folder cannot be made") << -1;
+    QTest::newRow("full disk") << 0;
+    QTest::newRow("cut short") << 64;
+}
+
 void TestDashboardViewModel::exportFailureIsReported()
 {
+    QFETCH(int, limit);
+
     const auto coordinator = make();
-    // A folder that cannot exist: its parent is a file.
-    QFile blocker(path(u"not-a-folder"_s));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    const QString target = path(u"not-a-folder/packet.json"_s);
+    QString target = path(u"out/packet.json"_s);
+    const QByteArray old = R"(["an earlier packet"])";
+    if (limit < 0) {
+        // A folder that cannot exist: its parent is a file.
+        QFile blocker(path(u"not-a-folder"_s));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        target = path(u"not-a-folder/packet.json"_s);
+    } else {
+        FileFixture::writeBytes(target, old);
+    }
 
     coordinator->exportProofPacket();
-    m_panels->saveRequests.constLast().answer(QUrl::fromLocalFile(target));
+    {
+        std::optional<FileFixture::FileSizeLimit> fileSizeLimit;
+        if (limit >= 0) {
+            fileSizeLimit.emplace(rlim_t(limit));
+            QVERIFY(fileSizeLimit->isActive());
+        }
+        m_panels->saveRequests.constLast().answer(QUrl::fromLocalFile(target));
+    }
 
     QVERIFY(coordinator->exportNote());
     const QString note = *coordinator->exportNote();
     QVERIFY2(note.startsWith(u"Export failed: "_s), qPrintable(note));
     QVERIFY2(note.size() > u"Export failed: "_s.size(), qPrintable(note));
-    QVERIFY(!QFile::exists(target));
-    QCOMPARE(QDir(path(u"."_s)).entryList({u"packet*"_s}), QStringList());
+    if (limit < 0) {
+        QVERIFY(!QFile::exists(target));
+        QCOMPARE(QDir(path(u"."_s)).entryList({u"packet*"_s}), QStringList());
+    } else {
+        // The old file stays whole and nothing is left beside it.
+        QVERIFY2(note.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(note));
+        QCOMPARE(FileFixture::readBytes(target), old);
+        QCOMPARE(FileFixture::folderEntries(path(u"out"_s)), QStringList{u"packet.json"_s});
+    }
 }
 
 void TestDashboardViewModel::exportCancelledKeepsNote()

@@ -2,6 +2,9 @@
 
 #include "Models/JsonCodec.h"
 #include "Services/DataFile.h"
+#include "Services/IncidentStore.h"
+#include "Services/ScanHistoryStore.h"
+#include "Services/WatchlistStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,7 +19,10 @@
 #include <QTest>
 #include <QThread>
 
+#include <QUrl>
+
 #include <algorithm>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -25,6 +31,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using FileFixture::damagedCopies;
+using FileFixture::FileSizeLimit;
+using FileFixture::folderEntries;
 using FileFixture::readBytes;
 using FileFixture::writeBytes;
 
@@ -88,6 +96,31 @@ int runWriter(const QString &path, int count)
     }
 }
 
+// One change of a store on the file at path, by a store made afresh from that file; each
+// round makes the stored list longer, so every round rewrites the file.
+void changeStore(const QString &store, const QString &path, int round)
+{
+    const QDateTime when = fixedNow.addSecs(round * 90);
+    if (store == "watchlist"_L1) {
+        WatchlistStore watchlist(path, u"/nonexistent-home"_s);
+        watchlist.addFolder(QUrl::fromLocalFile(u"/data/folder-%1"_s.arg(round)));
+    } else if (store == "history"_L1) {
+        SyncHealthReport report = SyncHealthReport::empty();
+        report.generatedAt = when;
+        ScanHistoryStore history(path);
+        history.record(report);
+    } else {
+        const DiagnosticFinding finding{QUuid::createUuid(),
+                                        DiagnosticDomain::network,
+                                        DiagnosticSeverity::warning,
+                                        u"Issue %1"_s.arg(round),
+                                        u"detail"_s,
+                                        when};
+        IncidentStore incidents(path);
+        incidents.merge({finding}, when);
+    }
+}
+
 } // namespace
 
 class TestDataFile final : public QObject
@@ -105,6 +138,10 @@ private slots:
     void writeCreatesFoldersAndUsesTheWriterSettings();
     void writeReplacesWholeFile();
     void failedWriteIsReported();
+    void shortWriteKeepsTheOldFile_data();
+    void shortWriteKeepsTheOldFile();
+    void everyStoreKeepsItsFileOnAShortWrite_data();
+    void everyStoreKeepsItsFileOnAShortWrite();
     void damagedFileIsKeptBeforeFirstWrite_data();
     void damagedFileIsKeptBeforeFirstWrite();
     void unreadableFileIsKeptBeforeFirstWrite_data();
@@ -223,6 +260,79 @@ void TestDataFile::failedWriteIsReported()
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(!DataFile::writeAtomically(folder, "[]"));
     QVERIFY(QFileInfo(folder).isDir());
+}
+
+void TestDataFile::shortWriteKeepsTheOldFile_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("limit"); // bytes a file may grow to; 0 is a full disk
+
+    // Below Qt's 16 KiB write buffer a buffered save would only fail inside commit().
+    QTest::newRow("full disk, small file") << 2000 << 0;
+    QTest::newRow("cut short, small file") << 2000 << 100;
+    QTest::newRow("full disk, large file") << 200000 << 0;
+    QTest::newRow("cut short, large file") << 200000 << 100000;
+}
+
+void TestDataFile::shortWriteKeepsTheOldFile()
+{
+    QFETCH(int, size);
+    QFETCH(int, limit);
+
+    const QString path = tempPath(u"list.json"_s);
+    const QByteArray old = R"(["the old list"])";
+    writeBytes(path, old);
+    const QByteArray data(size, 'x');
+    QString error;
+    bool saved = true;
+    {
+        const FileSizeLimit fileSizeLimit{rlim_t(limit)};
+        QVERIFY(fileSizeLimit.isActive());
+        saved = DataFile::writeAtomically(path, data, &error);
+    }
+    QVERIFY(!saved);
+    QCOMPARE(readBytes(path), old);
+    QCOMPARE(folderEntries(m_dir->path()), QStringList{u"list.json"_s});
+    // The system's own description of the failure, for the export's note.
+    QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(error));
+
+    // Room again: the same save goes through.
+    QVERIFY(DataFile::writeAtomically(path, data));
+    QCOMPARE(readBytes(path), data);
+}
+
+void TestDataFile::everyStoreKeepsItsFileOnAShortWrite_data()
+{
+    QTest::addColumn<QString>("store");
+    QTest::addColumn<int>("limit");
+
+    for (const char *store : {"watchlist", "history", "incidents"}) {
+        QTest::addRow("%s, full disk", store) << QString::fromLatin1(store) << 0;
+        QTest::addRow("%s, cut short", store) << QString::fromLatin1(store) << 64;
+    }
+}
+
+void TestDataFile::everyStoreKeepsItsFileOnAShortWrite()
+{
+    QFETCH(QString, store);
+    QFETCH(int, limit);
+
+    const QString path = tempPath(store + u".json"_s);
+    changeStore(store, path, 1);
+    const QByteArray stored = readBytes(path);
+    QVERIFY(stored.size() > limit);
+    {
+        const FileSizeLimit fileSizeLimit{rlim_t(limit)};
+        QVERIFY(fileSizeLimit.isActive());
+        changeStore(store, path, 2);
+    }
+    QCOMPARE(readBytes(path), stored);
+    QCOMPARE(folderEntries(m_dir->path()), QStringList{store + u".json"_s});
+
+    // The next start still has the list, and the next change with room writes again.
+    changeStore(store, path, 3);
+    QVERIFY(readBytes(path).size() > stored.size());
+    QVERIFY(damagedCopies(path).isEmpty());
 }
 
 void TestDataFile::damagedFileIsKeptBeforeFirstWrite_data()

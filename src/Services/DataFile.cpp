@@ -10,14 +10,9 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-
 using namespace Qt::StringLiterals;
 
-DataFile::DataFile(QString path, Clock clock)
-    : m_path(std::move(path))
-    , m_clock(std::move(clock))
-{
-}
+DataFile::DataFile(QString path, Clock clock) : m_path(std::move(path)), m_clock(std::move(clock)) {}
 
 QString DataFile::dataFolder()
 {
@@ -90,12 +85,20 @@ bool DataFile::writeAtomically(const QString &path, const QByteArray &data, QStr
             *errorText = file.errorString();
         return false;
     };
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that every byte reaches the file before commit(): Qt 6.4's commit()
+    // reports success even when flushing its buffer failed (a full disk, a size limit).
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail();
-    if (file.write(data) != data.size()) {
-        const bool result = fail();
-        file.cancelWriting();
-        return result;
+    // A short write is retried with the rest, so a lasting failure ends in an error
+    // that carries the system's description.
+    for (qint64 written = 0; written < data.size();) {
+        const qint64 n = file.write(data.constData() + written, data.size() - written);
+        if (n <= 0) {
+            const bool result = fail();
+            file.cancelWriting();
+            return result;
+        }
+        written += n;
     }
     if (!file.commit())
         return fail();
