@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -379,6 +380,11 @@ void TestDataFile::unreadableFileIsKeptBeforeFirstWrite_data()
     QTest::addColumn<QString>("kind");
     QTest::newRow("folder in its place") << u"folder"_s;
     QTest::newRow("larger than any list") << u"huge"_s;
+    // Opening a FIFO for reading would wait for a writer for ever.
+    QTest::newRow("FIFO in its place") << u"fifo"_s;
+    // Reports no size and never ends.
+    QTest::newRow("link to /dev/zero") << u"zero"_s;
+    QTest::newRow("link to /dev/null") << u"null"_s;
 }
 
 void TestDataFile::unreadableFileIsKeptBeforeFirstWrite()
@@ -389,22 +395,34 @@ void TestDataFile::unreadableFileIsKeptBeforeFirstWrite()
     const QString copy = path + u".damaged-"_s + fixedStamp;
     if (kind == "folder"_L1) {
         QVERIFY(QDir().mkpath(path + u"/inside"_s));
-    } else {
+    } else if (kind == "huge"_L1) {
         // Sparse, so the test costs no disk; reading it whole would cost the memory.
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.resize(DataFile::maximumFileSize + 1));
+    } else if (kind == "fifo"_L1) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        QVERIFY(QFile::link(u"/dev/"_s + kind, path));
     }
+    const QFileInfo stood(path);
+    const bool wasLink = stood.isSymLink();
+    const bool wasFolder = stood.isDir();
+    const qint64 size = stood.size();
 
     DataFile file(path, fixedClock);
     QVERIFY(!file.readArray());
     QVERIFY(file.isDamaged());
     QVERIFY(file.write(QJsonArray{}));
     QCOMPARE(readBytes(path), JsonCodec::encodePretty(QJsonArray{}));
+    QVERIFY(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+    // What stood there is kept aside as it was.
+    const QFileInfo kept(copy);
+    QCOMPARE(kept.isSymLink(), wasLink);
+    QCOMPARE(kept.isDir(), wasFolder);
+    QCOMPARE(kept.size(), size);
     if (kind == "folder"_L1)
         QVERIFY(QFileInfo(copy + u"/inside"_s).isDir());
-    else
-        QCOMPARE(QFileInfo(copy).size(), DataFile::maximumFileSize + 1);
 }
 
 void TestDataFile::earlierDamagedCopyIsNeverOverwritten()

@@ -1,5 +1,6 @@
 #include "FileFixture.h"
 
+#include "Platform/KernelFile.h"
 #include "Platform/LinuxCommandRunner.h"
 #include "Platform/LinuxMachineInfo.h"
 
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -19,6 +22,8 @@ class TestLinuxTools final : public QObject
 
 private slots:
     void init();
+    void kernelFileReadsOnlyRegularFiles_data();
+    void kernelFileReadsOnlyRegularFiles();
     void toolAnswers_data();
     void toolAnswers();
     void cpuUsageLine_data();
@@ -49,6 +54,54 @@ QString TestLinuxTools::makeTree(const FixtureFiles &files)
     for (auto it = files.begin(); it != files.end(); ++it)
         FileFixture::writeBytes(m_dir->filePath(it.key()), it.value());
     return m_dir->path();
+}
+
+void TestLinuxTools::kernelFileReadsOnlyRegularFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<std::optional<QByteArray>>("expected");
+
+    QTest::newRow("regular file") << u"regular"_s << std::optional<QByteArray>("42\n");
+    QTest::newRow("link to a regular file") << u"link"_s << std::optional<QByteArray>("42\n");
+    QTest::newRow("missing") << u"missing"_s << std::optional<QByteArray>();
+    QTest::newRow("folder") << u"folder"_s << std::optional<QByteArray>();
+    // Opening it for reading would wait for a writer for ever.
+    QTest::newRow("FIFO") << u"fifo"_s << std::optional<QByteArray>();
+    // A device never ends; it is no kernel attribute either.
+    QTest::newRow("link to /dev/zero") << u"zero"_s << std::optional<QByteArray>();
+}
+
+void TestLinuxTools::kernelFileReadsOnlyRegularFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(std::optional<QByteArray>, expected);
+
+    const QString path = m_dir->filePath(u"value"_s);
+    const QString regular = m_dir->filePath(u"regular"_s);
+    FileFixture::writeBytes(regular, "42\n");
+    if (kind == "regular"_L1)
+        QVERIFY(QFile::copy(regular, path));
+    else if (kind == "link"_L1)
+        QVERIFY(QFile::link(regular, path));
+    else if (kind == "folder"_L1)
+        QVERIFY(QDir().mkpath(path));
+    else if (kind == "fifo"_L1)
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == "zero"_L1)
+        QVERIFY(QFile::link(u"/dev/zero"_s, path));
+
+    QCOMPARE(KernelFile::read(path), expected);
+    QCOMPARE(KernelFile::value(path),
+             expected ? std::optional<QByteArray>(expected->trimmed()) : std::nullopt);
+    // The readers built on it give no value rather than wait.
+    if (kind == "fifo"_L1) {
+        QDir().mkpath(m_dir->filePath(u"net"_s));
+        QCOMPARE(::mkfifo(QFile::encodeName(m_dir->filePath(u"net/route"_s)).constData(), 0600), 0);
+        LinuxToolSources sources;
+        sources.procRoot = m_dir->path();
+        LinuxCommandRunner runner(sources, 10s);
+        QCOMPARE(runner.runCommand(u"/usr/sbin/route"_s, {u"-n"_s, u"get"_s, u"default"_s}), std::nullopt);
+    }
 }
 
 void TestLinuxTools::toolAnswers_data()

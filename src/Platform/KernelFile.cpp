@@ -1,13 +1,11 @@
 #include "Platform/KernelFile.h"
 
-#include <QFile>
+#include "Platform/RegularFile.h"
 
 std::optional<QByteArray> KernelFile::read(const QString &path, qint64 maxBytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.read(maxBytes);
+    // The kernel's files are regular files; a FIFO or a device in an injected root is not.
+    return RegularFile::readStart(path, maxBytes);
 }
 
 std::optional<QByteArray> KernelFile::value(const QString &path)

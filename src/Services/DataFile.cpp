@@ -2,6 +2,7 @@
 
 #include "Models/JsonCodec.h"
 #include "Platform/FolderSync.h"
+#include "Platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,20 +30,16 @@ QString DataFile::defaultPath(const QString &fileName)
 
 std::optional<QJsonArray> DataFile::readArray()
 {
-    QFile file(m_path);
-    if (!file.exists())
+    // Anything but a regular file reads as damaged, and a file too large for any list of
+    // ours too: reading it whole could exhaust memory.
+    const RegularFile::Content content = RegularFile::readWhole(m_path, maximumFileSize);
+    if (content.status == RegularFile::Status::missing)
         return std::nullopt;
-    // A file too large for any list of ours is damaged; reading it whole could exhaust memory.
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maximumFileSize) {
+    if (content.status != RegularFile::Status::read) {
         m_damaged = true;
         return std::nullopt;
     }
-    // A read that fails part way must not pass for the whole file.
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError || bytes.size() > maximumFileSize) {
-        m_damaged = true;
-        return std::nullopt;
-    }
+    const QByteArray &bytes = content.bytes;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isArray()) {
