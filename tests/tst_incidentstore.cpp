@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -90,6 +92,8 @@ private slots:
     void duplicateFingerprintsInOneMerge_data();
     void duplicateFingerprintsInOneMerge();
     void laterStoredDuplicateWins();
+    void occurrencesStopAtTheLargestCount_data();
+    void occurrencesStopAtTheLargestCount();
     void registerOrder();
     void cutTo800KeepsNewError();
     void unknownIdChangesAndWritesNothing();
@@ -488,6 +492,39 @@ void TestIncidentStore::laterStoredDuplicateWins()
     QCOMPARE(store->records().at(0).occurrences, 4);
     // The earlier duplicate is untouched and, its issue being active, stays open.
     QCOMPARE(store->records().at(1), first);
+}
+
+void TestIncidentStore::occurrencesStopAtTheLargestCount_data()
+{
+    QTest::addColumn<qint64>("stored");
+    QTest::addColumn<int>("sightings"); // matching findings in the one merge
+    QTest::addColumn<qint64>("expected");
+
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
+    QTest::newRow("at the largest") << largest << 1 << largest;
+    QTest::newRow("one below, seen twice") << largest - 1 << 2 << largest;
+    QTest::newRow("ordinary count") << qint64(3) << 2 << qint64(5);
+}
+
+void TestIncidentStore::occurrencesStopAtTheLargestCount()
+{
+    QFETCH(qint64, stored);
+    QFETCH(int, sightings);
+    QFETCH(qint64, expected);
+
+    IncidentRecord counted = record(u"Pending uploads"_s);
+    counted.occurrences = stored;
+    writeBytes(m_path, encode({counted}));
+    const auto store = makeStore();
+    QCOMPARE(store->records().value(0).occurrences, stored);
+
+    QList<DiagnosticFinding> findings;
+    for (int i = 0; i < sightings; ++i)
+        findings.append(finding(DiagnosticDomain::iCloud, DiagnosticSeverity::warning, u"Pending uploads"_s));
+    store->merge(findings, observedAt);
+    QCOMPARE(store->records().size(), 1);
+    QCOMPARE(store->records().at(0).occurrences, expected);
+    QCOMPARE(makeStore()->records().value(0).occurrences, expected);
 }
 
 void TestIncidentStore::registerOrder()
