@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -33,7 +35,9 @@ private slots:
     void thermalState();
     void lowPowerMode_data();
     void lowPowerMode();
-    void uptimeAndVolume();
+    void uptime_data();
+    void uptime();
+    void machineFigures();
 
 private:
     QString makeTree(const FixtureFiles &files);
@@ -129,6 +133,16 @@ void TestLinuxTools::toolAnswers_data()
                u"   route to: default\ndestination: default\n    gateway: 192.168.1.254\n  interface: eth0\n"_s);
     QTest::newRow("route: none up fails") << FixtureFiles{{u"net/route"_s, noDefault}} << QStringList()
                                           << u"/usr/sbin/route"_s << routeArgs << none;
+    // RTF_REJECT (0x0200): an "unreachable" or "prohibit" route, which carries no traffic.
+    const QByteArray rejecting = routeHeader + "*\t00000000\t00000000\t0201\t0\t0\t0\t00000000\t0\t0\t0\n";
+    QTest::newRow("route: a rejecting default route is none")
+        << FixtureFiles{{u"net/route"_s, rejecting}} << QStringList() << u"/usr/sbin/route"_s << routeArgs
+        << none;
+    QTest::newRow("route: a rejecting route of lower metric is passed over")
+        << FixtureFiles{{u"net/route"_s, rejecting + defaultRoute.mid(routeHeader.size())}} << QStringList()
+        << u"/usr/sbin/route"_s << routeArgs
+        << std::optional<QString>(
+               u"   route to: default\ndestination: default\n    gateway: 192.168.1.254\n  interface: eth0\n"_s);
     QTest::newRow("route: no table fails")
         << FixtureFiles() << QStringList() << u"/usr/sbin/route"_s << routeArgs << none;
     QTest::newRow("route: garbage table fails")
@@ -141,6 +155,9 @@ void TestLinuxTools::toolAnswers_data()
         << std::optional<QString>(u"Reachable\n"_s);
     QTest::newRow("scutil: resolves without route")
         << FixtureFiles{{u"net/route"_s, noDefault}} << host << u"/usr/sbin/scutil"_s << scutil
+        << std::optional<QString>(u"Not Reachable\n"_s);
+    QTest::newRow("scutil: resolves, only a rejecting route")
+        << FixtureFiles{{u"net/route"_s, rejecting}} << host << u"/usr/sbin/scutil"_s << scutil
         << std::optional<QString>(u"Not Reachable\n"_s);
     QTest::newRow("scutil: route but no name")
         << FixtureFiles{{u"net/route"_s, defaultRoute}} << QStringList() << u"/usr/sbin/scutil"_s << scutil
@@ -195,6 +212,12 @@ void TestLinuxTools::toolAnswers_data()
         << u"/usr/bin/top"_s << QStringList{u"-l"_s, u"1"_s, u"-n"_s, u"0"_s}
         << std::optional<QString>(
                u"Load Avg: 0.52, 0.58, 6.12\nCPU usage: 0.00% user, 0.00% sys, 100.00% idle\n"_s);
+    for (const char *figure : {"inf", "nan", "1e999"}) {
+        QTest::addRow("top: load of %s fails", figure)
+            << FixtureFiles{{u"stat"_s, stat},
+                            {u"loadavg"_s, "0.52 " + QByteArray(figure) + " 0.59 1/234 5678\n"}}
+            << QStringList() << u"/usr/bin/top"_s << QStringList{u"-l"_s, u"1"_s, u"-n"_s, u"0"_s} << none;
+    }
     QTest::newRow("top: unreadable stat fails")
         << FixtureFiles{{u"stat"_s, "intr 1 2 3\n"}, {u"loadavg"_s, "0.52 0.58 0.59 1/234 5678\n"}}
         << QStringList() << u"/usr/bin/top"_s << QStringList{u"-l"_s, u"1"_s, u"-n"_s, u"0"_s} << none;
@@ -286,6 +309,16 @@ void TestLinuxTools::thermalState_data()
     QTest::newRow("worst zone counts") << two << ThermalState::serious;
     QTest::newRow("unreadable temperature")
         << zone(u"thermal_zone0"_s, "n/a", trips) << ThermalState::nominal;
+    // Drivers leave unused trips at the kernel's invalid temperature, or at 0.
+    QTest::newRow("unused critical trip")
+        << zone(u"thermal_zone0"_s, "45000", {{"critical", "-274000"}}) << ThermalState::nominal;
+    QTest::newRow("critical trip at 0")
+        << zone(u"thermal_zone0"_s, "45000", {{"critical", "0"}}) << ThermalState::nominal;
+    QTest::newRow("below zero, trip further below")
+        << zone(u"thermal_zone0"_s, "-5000", {{"passive", "-10000"}}) << ThermalState::nominal;
+    QTest::newRow("unused trip beside a reached one")
+        << zone(u"thermal_zone0"_s, "95000", {{"critical", "-274000"}, {"hot", "90000"}})
+        << ThermalState::serious;
 }
 
 void TestLinuxTools::thermalState()
@@ -315,14 +348,48 @@ void TestLinuxTools::lowPowerMode()
     QCOMPARE(LinuxMachineInfo(root, root + u"/platform_profile"_s).isLowPowerModeEnabled(), expected);
 }
 
-void TestLinuxTools::uptimeAndVolume()
+void TestLinuxTools::uptime_data()
 {
-    const QString root = makeTree({{u"proc/uptime"_s, "12345.67 99999.00\n"}});
+    QTest::addColumn<std::optional<QByteArray>>("content");
+    QTest::addColumn<std::optional<double>>("expected"); // absent: the boot clock's figure
+
+    QTest::newRow("first figure") << std::optional<QByteArray>("12345.67 99999.00\n")
+                                  << std::optional<double>(12345.67);
+    QTest::newRow("no file") << std::optional<QByteArray>() << std::optional<double>();
+    QTest::newRow("not a number") << std::optional<QByteArray>("up 3 days\n") << std::optional<double>();
+    // A figure that is not finite is no figure; written out it would be null.
+    QTest::newRow("infinite") << std::optional<QByteArray>("inf 5.00\n") << std::optional<double>();
+    QTest::newRow("not a number at all")
+        << std::optional<QByteArray>("nan 5.00\n") << std::optional<double>();
+    QTest::newRow("too large") << std::optional<QByteArray>("1e999 5.00\n") << std::optional<double>();
+}
+
+void TestLinuxTools::uptime()
+{
+    QFETCH(std::optional<QByteArray>, content);
+    QFETCH(std::optional<double>, expected);
+
+    FixtureFiles files;
+    if (content)
+        files.insert(u"proc/uptime"_s, *content);
+    const QString root = makeTree(files);
+    const double seconds = LinuxMachineInfo(root, root + u"/none"_s, root + u"/proc"_s).uptimeSeconds();
+    if (expected) {
+        QCOMPARE(seconds, *expected);
+    } else {
+        QVERIFY2(std::isfinite(seconds) && seconds > 0, qPrintable(QString::number(seconds)));
+    }
+}
+
+void TestLinuxTools::machineFigures()
+{
+    const QString root = makeTree({});
     const LinuxMachineInfo fixture(root, root + u"/none"_s, root + u"/proc"_s);
-    QCOMPARE(fixture.uptimeSeconds(), 12345.67);
-    QVERIFY(LinuxMachineInfo(root, root, root + u"/missing"_s).uptimeSeconds() > 0);
     QVERIFY(fixture.physicalMemoryBytes() > 0);
     QCOMPARE(fixture.hasCloudIdentityToken(), false);
+    const auto load = fixture.loadAverages();
+    QVERIFY(load && std::isfinite(load->oneMinute) && std::isfinite(load->fiveMinutes) &&
+            std::isfinite(load->fifteenMinutes));
 
     const auto volume = fixture.volumeCapacity(root);
     QVERIFY(volume && volume->available && volume->total);

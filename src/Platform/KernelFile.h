@@ -16,4 +16,7 @@ public:
     static std::optional<QByteArray> value(const QString &path);
     // value() as a whole number; absent when it is not one.
     static std::optional<qint64> integer(const QString &path);
+    // One figure of a file's text as a number; absent when it is not one or not finite
+    // ("inf", "nan"): a figure that is no number is no figure.
+    static std::optional<double> number(const QByteArray &field);
 };
