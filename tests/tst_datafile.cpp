@@ -133,6 +133,8 @@ private slots:
     void cleanup();
 
     void dataFolderIsInTheUsersDataLocation();
+    void dataFolderIgnoresARelativeDataHome_data();
+    void dataFolderIgnoresARelativeDataHome();
     void readArray_data();
     void readArray();
     void missingFileIsNotDamaged();
@@ -173,6 +175,30 @@ void TestDataFile::dataFolderIsInTheUsersDataLocation()
     QVERIFY(!base.isEmpty());
     QCOMPARE(DataFile::dataFolder(), base + u"/com.tarnfield.Syncwarden"_s);
     QCOMPARE(DataFile::defaultPath(u"history.json"_s), base + u"/com.tarnfield.Syncwarden/history.json"_s);
+}
+
+void TestDataFile::dataFolderIgnoresARelativeDataHome_data()
+{
+    QTest::addColumn<std::optional<QByteArray>>("value");
+    QTest::addColumn<bool>("taken"); // false: the default below the home folder
+
+    QTest::newRow("absolute") << std::optional<QByteArray>("/absolute/data") << true;
+    // A relative value would make the folder depend on the working directory.
+    QTest::newRow("relative") << std::optional<QByteArray>("relative/data") << false;
+    QTest::newRow("dot relative") << std::optional<QByteArray>("./data") << false;
+    QTest::newRow("empty") << std::optional<QByteArray>("") << false;
+    QTest::newRow("unset") << std::optional<QByteArray>() << false;
+}
+
+void TestDataFile::dataFolderIgnoresARelativeDataHome()
+{
+    QFETCH(std::optional<QByteArray>, value);
+    QFETCH(bool, taken);
+
+    const FileFixture::ScopedEnvironment home("HOME", QFile::encodeName(m_dir->path()));
+    const FileFixture::ScopedEnvironment dataHome("XDG_DATA_HOME", value);
+    const QString base = taken ? QString::fromUtf8(*value) : m_dir->path() + u"/.local/share"_s;
+    QCOMPARE(DataFile::dataFolder(), base + u"/com.tarnfield.Syncwarden"_s);
 }
 
 void TestDataFile::readArray_data()

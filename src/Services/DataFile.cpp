@@ -3,13 +3,13 @@
 #include "Models/JsonCodec.h"
 #include "Platform/FolderSync.h"
 #include "Platform/RegularFile.h"
+#include "Platform/UserLocations.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
 
@@ -17,7 +17,7 @@ DataFile::DataFile(QString path, Clock clock) : m_path(std::move(path)), m_clock
 
 QString DataFile::dataFolder()
 {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    QString base = UserLocations::dataHome();
     if (base.isEmpty())
         base = QDir::homePath() + u"/Library/Application Support"_s;
     return base + u"/com.tarnfield.Syncwarden"_s;
