@@ -205,6 +205,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_tmp;
     FakePanels *m_panels = nullptr;
     FakeReveal *m_reveal = nullptr;
+    SystemStatusService *m_statusService = nullptr;
     FakeTimers m_timers;
     QDateTime m_now;
 };
@@ -223,6 +224,7 @@ void TestDashboardViewModel::cleanup()
 {
     m_panels = nullptr;
     m_reveal = nullptr;
+    m_statusService = nullptr;
     m_tmp.reset();
 }
 
@@ -237,15 +239,16 @@ std::unique_ptr<DashboardViewModel> TestDashboardViewModel::make(bool realTools)
         realTools ? systemCommandRunner() : std::shared_ptr<CommandRunner>(std::make_shared<NoTools>());
     // The whole-machine run uses the real clock, as the engine does.
     const Clock clock = realTools ? Clock(systemNow) : Clock([this] { return m_now; });
+    auto statusService = std::make_unique<SystemStatusService>(
+        runner, systemMachineInfo(), systemPowerSource(), systemNow, cloudProbeHost(), QStringList(), home);
+    m_statusService = statusService.get();
     return std::make_unique<DashboardViewModel>(
         std::make_unique<WatchlistStore>(path(u"data/watchlist.json"_s), home),
         std::make_unique<ScanHistoryStore>(path(u"data/history.json"_s)),
         std::make_unique<ICloudScanEngine>(1200),
         std::make_unique<PlatformDiagnosticsService>(runner, systemPowerSource(), systemMachineInfo(),
                                                      systemRunningApplications(), home),
-        std::make_unique<SystemStatusService>(runner, systemMachineInfo(), systemPowerSource(), systemNow,
-                                              cloudProbeHost(), QStringList(), home),
-        std::make_unique<IncidentStore>(path(u"data/incidents.json"_s)),
+        std::move(statusService), std::make_unique<IncidentStore>(path(u"data/incidents.json"_s)),
         std::make_unique<GuardrailNotificationService>(
             QDBusConnection::connectToBus(u"unix:path="_s + path(u"no-bus"_s), u"no-bus"_s)),
         std::move(panels), std::move(reveal), m_timers.factory(), clock);
@@ -267,7 +270,9 @@ void TestDashboardViewModel::constructionPublishesInitialState()
     QVERIFY(!coordinator->exportNote());
     QVERIFY(coordinator->diagnostics().isEmpty());
     QVERIFY(!coordinator->diagnosticsUpdatedAt());
-    QCOMPARE(coordinator->systemStatus(), SystemStatusSnapshot::empty());
+    // The sampler's snapshot of before the first capture.
+    QCOMPARE(coordinator->systemStatus(), m_statusService->emptySnapshot());
+    QCOMPARE(coordinator->systemStatus().memoryTotalBytes, systemMachineInfo()->physicalMemoryBytes());
     QCOMPARE(coordinator->incidents().size(), 2);
     QCOMPARE(QSet<QUuid>({coordinator->incidents()[0].id, coordinator->incidents()[1].id}),
              QSet<QUuid>({stored[0].id, stored[1].id}));
@@ -358,7 +363,7 @@ void TestDashboardViewModel::cyclePublishesInOrderThenNotifies()
     QCOMPARE(vm.historyStore()->snapshots().size(), 1);
     QVERIFY(vm.diagnosticsUpdatedAt());
     QCOMPARE(*vm.diagnosticsUpdatedAt(), m_now);
-    QVERIFY(vm.systemStatus() != SystemStatusSnapshot::empty());
+    QVERIFY(vm.systemStatus() != m_statusService->emptySnapshot());
     // The verdict notice comes after the publishing step, on a later turn.
     QVERIFY(!verdictStoredWhenIdle);
     QTRY_VERIFY(userDefaults().contains(u"lastKnownSafeToClose"_s));
@@ -630,8 +635,8 @@ void TestDashboardViewModel::exportProofPacket()
     QVERIFY(packet->diagnostics.isEmpty());
     QVERIFY(packet->history.isEmpty());
     QCOMPARE(packet->incidents, stored);
-    QCOMPARE(packet->systemStatus.thermalState, SystemStatusSnapshot::empty().thermalState);
-    QCOMPARE(packet->systemStatus.memoryTotalBytes, SystemStatusSnapshot::empty().memoryTotalBytes);
+    QCOMPARE(packet->systemStatus.thermalState, m_statusService->emptySnapshot().thermalState);
+    QCOMPARE(packet->systemStatus.memoryTotalBytes, m_statusService->emptySnapshot().memoryTotalBytes);
 }
 
 void TestDashboardViewModel::suggestedFileName_data()
