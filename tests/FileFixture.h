@@ -11,7 +11,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
+
+#include <signal.h>
+#include <sys/resource.h>
 
 namespace FileFixture {
 
@@ -67,6 +72,78 @@ inline QStringList damagedCopies(const QString &path)
     const QFileInfo info(path);
     return info.dir().entryList({info.fileName() + QStringLiteral(".damaged-*")},
                                 QDir::AllEntries | QDir::Hidden, QDir::Name);
+}
+
+// While it lives, no file of this process can grow past `bytes`: a full disk (0) or a
+// cut-short write without root. SIGXFSZ is ignored, so such a write fails with EFBIG
+// instead of killing the test. The old limit and signal action come back with its end.
+class FileSizeLimit final
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        struct sigaction ignore
+        {
+        };
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        m_active =
+            ::getrlimit(RLIMIT_FSIZE, &m_oldLimit) == 0 && ::sigaction(SIGXFSZ, &ignore, &m_oldAction) == 0;
+        if (!m_active)
+            return;
+        rlimit limit = m_oldLimit;
+        limit.rlim_cur = std::min(bytes, m_oldLimit.rlim_max);
+        m_active = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_oldLimit);
+        ::sigaction(SIGXFSZ, &m_oldAction, nullptr);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+    bool isActive() const { return m_active; }
+
+private:
+    rlimit m_oldLimit{};
+    struct sigaction m_oldAction
+    {
+    };
+    bool m_active = false;
+};
+
+// Sets (or, given nothing, unsets) an environment variable for its lifetime.
+class ScopedEnvironment final
+{
+public:
+    ScopedEnvironment(const char *name, const std::optional<QByteArray> &value)
+        : m_name(name),
+          m_old(qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt)
+    {
+        set(value);
+    }
+    ~ScopedEnvironment() { set(m_old); }
+    ScopedEnvironment(const ScopedEnvironment &) = delete;
+    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
+
+private:
+    void set(const std::optional<QByteArray> &value)
+    {
+        if (value)
+            qputenv(m_name, *value);
+        else
+            qunsetenv(m_name);
+    }
+
+    const char *m_name;
+    std::optional<QByteArray> m_old;
+};
+
+// The names in a folder, hidden ones included: a save must leave no temporary file behind.
+inline QStringList folderEntries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 } // namespace FileFixture

@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstring>
+
 #include <sys/xattr.h>
 
 using namespace Qt::StringLiterals;
@@ -187,6 +189,7 @@ private slots:
     void suggestedFileName();
     void exportSlicesHistory_data();
     void exportSlicesHistory();
+    void exportFailureIsReported_data();
     void exportFailureIsReported();
     void exportCancelledKeepsNote();
     void revealOnlyExistingItems();
@@ -202,6 +205,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_tmp;
     FakePanels *m_panels = nullptr;
     FakeReveal *m_reveal = nullptr;
+    SystemStatusService *m_statusService = nullptr;
     FakeTimers m_timers;
     QDateTime m_now;
 };
@@ -220,6 +224,7 @@ void TestDashboardViewModel::cleanup()
 {
     m_panels = nullptr;
     m_reveal = nullptr;
+    m_statusService = nullptr;
     m_tmp.reset();
 }
 
@@ -234,15 +239,16 @@ std::unique_ptr<DashboardViewModel> TestDashboardViewModel::make(bool realTools)
         realTools ? systemCommandRunner() : std::shared_ptr<CommandRunner>(std::make_shared<NoTools>());
     // The whole-machine run uses the real clock, as the engine does.
     const Clock clock = realTools ? Clock(systemNow) : Clock([this] { return m_now; });
+    auto statusService = std::make_unique<SystemStatusService>(
+        runner, systemMachineInfo(), systemPowerSource(), systemNow, cloudProbeHost(), QStringList(), home);
+    m_statusService = statusService.get();
     return std::make_unique<DashboardViewModel>(
         std::make_unique<WatchlistStore>(path(u"data/watchlist.json"_s), home),
         std::make_unique<ScanHistoryStore>(path(u"data/history.json"_s)),
         std::make_unique<ICloudScanEngine>(1200),
         std::make_unique<PlatformDiagnosticsService>(runner, systemPowerSource(), systemMachineInfo(),
                                                      systemRunningApplications(), home),
-        std::make_unique<SystemStatusService>(runner, systemMachineInfo(), systemPowerSource(), systemNow,
-                                              cloudProbeHost(), QStringList(), home),
-        std::make_unique<IncidentStore>(path(u"data/incidents.json"_s)),
+        std::move(statusService), std::make_unique<IncidentStore>(path(u"data/incidents.json"_s)),
         std::make_unique<GuardrailNotificationService>(
             QDBusConnection::connectToBus(u"unix:path="_s + path(u"no-bus"_s), u"no-bus"_s)),
         std::move(panels), std::move(reveal), m_timers.factory(), clock);
@@ -264,7 +270,9 @@ void TestDashboardViewModel::constructionPublishesInitialState()
     QVERIFY(!coordinator->exportNote());
     QVERIFY(coordinator->diagnostics().isEmpty());
     QVERIFY(!coordinator->diagnosticsUpdatedAt());
-    QCOMPARE(coordinator->systemStatus(), SystemStatusSnapshot::empty());
+    // The sampler's snapshot of before the first capture.
+    QCOMPARE(coordinator->systemStatus(), m_statusService->emptySnapshot());
+    QCOMPARE(coordinator->systemStatus().memoryTotalBytes, systemMachineInfo()->physicalMemoryBytes());
     QCOMPARE(coordinator->incidents().size(), 2);
     QCOMPARE(QSet<QUuid>({coordinator->incidents()[0].id, coordinator->incidents()[1].id}),
              QSet<QUuid>({stored[0].id, stored[1].id}));
@@ -355,7 +363,7 @@ void TestDashboardViewModel::cyclePublishesInOrderThenNotifies()
     QCOMPARE(vm.historyStore()->snapshots().size(), 1);
     QVERIFY(vm.diagnosticsUpdatedAt());
     QCOMPARE(*vm.diagnosticsUpdatedAt(), m_now);
-    QVERIFY(vm.systemStatus() != SystemStatusSnapshot::empty());
+    QVERIFY(vm.systemStatus() != m_statusService->emptySnapshot());
     // The verdict notice comes after the publishing step, on a later turn.
     QVERIFY(!verdictStoredWhenIdle);
     QTRY_VERIFY(userDefaults().contains(u"lastKnownSafeToClose"_s));
@@ -627,8 +635,8 @@ void TestDashboardViewModel::exportProofPacket()
     QVERIFY(packet->diagnostics.isEmpty());
     QVERIFY(packet->history.isEmpty());
     QCOMPARE(packet->incidents, stored);
-    QCOMPARE(packet->systemStatus.thermalState, SystemStatusSnapshot::empty().thermalState);
-    QCOMPARE(packet->systemStatus.memoryTotalBytes, SystemStatusSnapshot::empty().memoryTotalBytes);
+    QCOMPARE(packet->systemStatus.thermalState, m_statusService->emptySnapshot().thermalState);
+    QCOMPARE(packet->systemStatus.memoryTotalBytes, m_statusService->emptySnapshot().memoryTotalBytes);
 }
 
 void TestDashboardViewModel::suggestedFileName_data()
@@ -697,24 +705,54 @@ void TestDashboardViewModel::exportSlicesHistory()
     QCOMPARE(packet->history, coordinator->historyStore()->snapshots().first(exported));
 }
 
+void TestDashboardViewModel::exportFailureIsReported_data()
+{
+    QTest::addColumn<int>("limit"); // -1: no limit; the folder cannot be made
+    QTest::newRow("folder cannot be made") << -1;
+    QTest::newRow("full disk") << 0;
+    QTest::newRow("cut short") << 64;
+}
+
 void TestDashboardViewModel::exportFailureIsReported()
 {
+    QFETCH(int, limit);
+
     const auto coordinator = make();
-    // A folder that cannot exist: its parent is a file.
-    QFile blocker(path(u"not-a-folder"_s));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    const QString target = path(u"not-a-folder/packet.json"_s);
+    QString target = path(u"out/packet.json"_s);
+    const QByteArray old = R"(["an earlier packet"])";
+    if (limit < 0) {
+        // A folder that cannot exist: its parent is a file.
+        QFile blocker(path(u"not-a-folder"_s));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        target = path(u"not-a-folder/packet.json"_s);
+    } else {
+        FileFixture::writeBytes(target, old);
+    }
 
     coordinator->exportProofPacket();
-    m_panels->saveRequests.constLast().answer(QUrl::fromLocalFile(target));
+    {
+        std::optional<FileFixture::FileSizeLimit> fileSizeLimit;
+        if (limit >= 0) {
+            fileSizeLimit.emplace(rlim_t(limit));
+            QVERIFY(fileSizeLimit->isActive());
+        }
+        m_panels->saveRequests.constLast().answer(QUrl::fromLocalFile(target));
+    }
 
     QVERIFY(coordinator->exportNote());
     const QString note = *coordinator->exportNote();
     QVERIFY2(note.startsWith(u"Export failed: "_s), qPrintable(note));
     QVERIFY2(note.size() > u"Export failed: "_s.size(), qPrintable(note));
-    QVERIFY(!QFile::exists(target));
-    QCOMPARE(QDir(path(u"."_s)).entryList({u"packet*"_s}), QStringList());
+    if (limit < 0) {
+        QVERIFY(!QFile::exists(target));
+        QCOMPARE(QDir(path(u"."_s)).entryList({u"packet*"_s}), QStringList());
+    } else {
+        // The old file stays whole and nothing is left beside it.
+        QVERIFY2(note.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(note));
+        QCOMPARE(FileFixture::readBytes(target), old);
+        QCOMPARE(FileFixture::folderEntries(path(u"out"_s)), QStringList{u"packet.json"_s});
+    }
 }
 
 void TestDashboardViewModel::exportCancelledKeepsNote()

@@ -2,6 +2,9 @@
 
 #include "Models/JsonCodec.h"
 #include "Services/DataFile.h"
+#include "Services/IncidentStore.h"
+#include "Services/ScanHistoryStore.h"
+#include "Services/WatchlistStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,8 +19,12 @@
 #include <QTest>
 #include <QThread>
 
-#include <algorithm>
+#include <QUrl>
 
+#include <algorithm>
+#include <cstring>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -25,6 +32,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using FileFixture::damagedCopies;
+using FileFixture::FileSizeLimit;
+using FileFixture::folderEntries;
 using FileFixture::readBytes;
 using FileFixture::writeBytes;
 
@@ -88,6 +97,31 @@ int runWriter(const QString &path, int count)
     }
 }
 
+// One change of a store on the file at path, by a store made afresh from that file; each
+// round makes the stored list longer, so every round rewrites the file.
+void changeStore(const QString &store, const QString &path, int round)
+{
+    const QDateTime when = fixedNow.addSecs(round * 90);
+    if (store == "watchlist"_L1) {
+        WatchlistStore watchlist(path, u"/nonexistent-home"_s);
+        watchlist.addFolder(QUrl::fromLocalFile(u"/data/folder-%1"_s.arg(round)));
+    } else if (store == "history"_L1) {
+        SyncHealthReport report = SyncHealthReport::empty();
+        report.generatedAt = when;
+        ScanHistoryStore history(path);
+        history.record(report);
+    } else {
+        const DiagnosticFinding finding{QUuid::createUuid(),
+                                        DiagnosticDomain::network,
+                                        DiagnosticSeverity::warning,
+                                        u"Issue %1"_s.arg(round),
+                                        u"detail"_s,
+                                        when};
+        IncidentStore incidents(path);
+        incidents.merge({finding}, when);
+    }
+}
+
 } // namespace
 
 class TestDataFile final : public QObject
@@ -99,12 +133,18 @@ private slots:
     void cleanup();
 
     void dataFolderIsInTheUsersDataLocation();
+    void dataFolderIgnoresARelativeDataHome_data();
+    void dataFolderIgnoresARelativeDataHome();
     void readArray_data();
     void readArray();
     void missingFileIsNotDamaged();
     void writeCreatesFoldersAndUsesTheWriterSettings();
     void writeReplacesWholeFile();
     void failedWriteIsReported();
+    void shortWriteKeepsTheOldFile_data();
+    void shortWriteKeepsTheOldFile();
+    void everyStoreKeepsItsFileOnAShortWrite_data();
+    void everyStoreKeepsItsFileOnAShortWrite();
     void damagedFileIsKeptBeforeFirstWrite_data();
     void damagedFileIsKeptBeforeFirstWrite();
     void unreadableFileIsKeptBeforeFirstWrite_data();
@@ -135,6 +175,30 @@ void TestDataFile::dataFolderIsInTheUsersDataLocation()
     QVERIFY(!base.isEmpty());
     QCOMPARE(DataFile::dataFolder(), base + u"/com.tarnfield.Syncwarden"_s);
     QCOMPARE(DataFile::defaultPath(u"history.json"_s), base + u"/com.tarnfield.Syncwarden/history.json"_s);
+}
+
+void TestDataFile::dataFolderIgnoresARelativeDataHome_data()
+{
+    QTest::addColumn<std::optional<QByteArray>>("value");
+    QTest::addColumn<bool>("taken"); // false: the default below the home folder
+
+    QTest::newRow("absolute") << std::optional<QByteArray>("/absolute/data") << true;
+    // A relative value would make the folder depend on the working directory.
+    QTest::newRow("relative") << std::optional<QByteArray>("relative/data") << false;
+    QTest::newRow("dot relative") << std::optional<QByteArray>("./data") << false;
+    QTest::newRow("empty") << std::optional<QByteArray>("") << false;
+    QTest::newRow("unset") << std::optional<QByteArray>() << false;
+}
+
+void TestDataFile::dataFolderIgnoresARelativeDataHome()
+{
+    QFETCH(std::optional<QByteArray>, value);
+    QFETCH(bool, taken);
+
+    const FileFixture::ScopedEnvironment home("HOME", QFile::encodeName(m_dir->path()));
+    const FileFixture::ScopedEnvironment dataHome("XDG_DATA_HOME", value);
+    const QString base = taken ? QString::fromUtf8(*value) : m_dir->path() + u"/.local/share"_s;
+    QCOMPARE(DataFile::dataFolder(), base + u"/com.tarnfield.Syncwarden"_s);
 }
 
 void TestDataFile::readArray_data()
@@ -225,6 +289,79 @@ void TestDataFile::failedWriteIsReported()
     QVERIFY(QFileInfo(folder).isDir());
 }
 
+void TestDataFile::shortWriteKeepsTheOldFile_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("limit"); // bytes a file may grow to; 0 is a full disk
+
+    // Below Qt's 16 KiB write buffer a buffered save would only fail inside commit().
+    QTest::newRow("full disk, small file") << 2000 << 0;
+    QTest::newRow("cut short, small file") << 2000 << 100;
+    QTest::newRow("full disk, large file") << 200000 << 0;
+    QTest::newRow("cut short, large file") << 200000 << 100000;
+}
+
+void TestDataFile::shortWriteKeepsTheOldFile()
+{
+    QFETCH(int, size);
+    QFETCH(int, limit);
+
+    const QString path = tempPath(u"list.json"_s);
+    const QByteArray old = R"(["the old list"])";
+    writeBytes(path, old);
+    const QByteArray data(size, 'x');
+    QString error;
+    bool saved = true;
+    {
+        const FileSizeLimit fileSizeLimit{rlim_t(limit)};
+        QVERIFY(fileSizeLimit.isActive());
+        saved = DataFile::writeAtomically(path, data, &error);
+    }
+    QVERIFY(!saved);
+    QCOMPARE(readBytes(path), old);
+    QCOMPARE(folderEntries(m_dir->path()), QStringList{u"list.json"_s});
+    // The system's own description of the failure, for the export's note.
+    QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(error));
+
+    // Room again: the same save goes through.
+    QVERIFY(DataFile::writeAtomically(path, data));
+    QCOMPARE(readBytes(path), data);
+}
+
+void TestDataFile::everyStoreKeepsItsFileOnAShortWrite_data()
+{
+    QTest::addColumn<QString>("store");
+    QTest::addColumn<int>("limit");
+
+    for (const char *store : {"watchlist", "history", "incidents"}) {
+        QTest::addRow("%s, full disk", store) << QString::fromLatin1(store) << 0;
+        QTest::addRow("%s, cut short", store) << QString::fromLatin1(store) << 64;
+    }
+}
+
+void TestDataFile::everyStoreKeepsItsFileOnAShortWrite()
+{
+    QFETCH(QString, store);
+    QFETCH(int, limit);
+
+    const QString path = tempPath(store + u".json"_s);
+    changeStore(store, path, 1);
+    const QByteArray stored = readBytes(path);
+    QVERIFY(stored.size() > limit);
+    {
+        const FileSizeLimit fileSizeLimit{rlim_t(limit)};
+        QVERIFY(fileSizeLimit.isActive());
+        changeStore(store, path, 2);
+    }
+    QCOMPARE(readBytes(path), stored);
+    QCOMPARE(folderEntries(m_dir->path()), QStringList{store + u".json"_s});
+
+    // The next start still has the list, and the next change with room writes again.
+    changeStore(store, path, 3);
+    QVERIFY(readBytes(path).size() > stored.size());
+    QVERIFY(damagedCopies(path).isEmpty());
+}
+
 void TestDataFile::damagedFileIsKeptBeforeFirstWrite_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -269,6 +406,11 @@ void TestDataFile::unreadableFileIsKeptBeforeFirstWrite_data()
     QTest::addColumn<QString>("kind");
     QTest::newRow("folder in its place") << u"folder"_s;
     QTest::newRow("larger than any list") << u"huge"_s;
+    // Opening a FIFO for reading would wait for a writer for ever.
+    QTest::newRow("FIFO in its place") << u"fifo"_s;
+    // Reports no size and never ends.
+    QTest::newRow("link to /dev/zero") << u"zero"_s;
+    QTest::newRow("link to /dev/null") << u"null"_s;
 }
 
 void TestDataFile::unreadableFileIsKeptBeforeFirstWrite()
@@ -279,22 +421,34 @@ void TestDataFile::unreadableFileIsKeptBeforeFirstWrite()
     const QString copy = path + u".damaged-"_s + fixedStamp;
     if (kind == "folder"_L1) {
         QVERIFY(QDir().mkpath(path + u"/inside"_s));
-    } else {
+    } else if (kind == "huge"_L1) {
         // Sparse, so the test costs no disk; reading it whole would cost the memory.
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.resize(DataFile::maximumFileSize + 1));
+    } else if (kind == "fifo"_L1) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        QVERIFY(QFile::link(u"/dev/"_s + kind, path));
     }
+    const QFileInfo stood(path);
+    const bool wasLink = stood.isSymLink();
+    const bool wasFolder = stood.isDir();
+    const qint64 size = stood.size();
 
     DataFile file(path, fixedClock);
     QVERIFY(!file.readArray());
     QVERIFY(file.isDamaged());
     QVERIFY(file.write(QJsonArray{}));
     QCOMPARE(readBytes(path), JsonCodec::encodePretty(QJsonArray{}));
+    QVERIFY(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+    // What stood there is kept aside as it was.
+    const QFileInfo kept(copy);
+    QCOMPARE(kept.isSymLink(), wasLink);
+    QCOMPARE(kept.isDir(), wasFolder);
+    QCOMPARE(kept.size(), size);
     if (kind == "folder"_L1)
         QVERIFY(QFileInfo(copy + u"/inside"_s).isDir());
-    else
-        QCOMPARE(QFileInfo(copy).size(), DataFile::maximumFileSize + 1);
 }
 
 void TestDataFile::earlierDamagedCopyIsNeverOverwritten()

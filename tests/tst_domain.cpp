@@ -263,6 +263,61 @@ private slots:
         QCOMPARE(JsonCodec::parseDate(u"2026-01-02T05:04:05+02:00"_s), std::optional(when));
         QCOMPARE(JsonCodec::parseDate(u"2026-01-02T03:04:05"_s), std::nullopt);
     }
+
+    void readDatesWriteBackAsThemselves_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("readable");
+
+        QTest::newRow("UTC") << u"2026-01-02T03:04:05Z"_s << true;
+        QTest::newRow("offset") << u"2026-01-02T05:04:05+02:00"_s << true;
+        QTest::newRow("last second of year 9999") << u"9999-12-31T23:59:59Z"_s << true;
+        QTest::newRow("first second of year 1") << u"0001-01-01T00:00:00Z"_s << true;
+        QTest::newRow("offset into year 10000") << u"9999-12-31T23:30:00-01:00"_s << false;
+        QTest::newRow("offset back before year 1") << u"0001-01-01T00:30:00+01:00"_s << false;
+        QTest::newRow("offset staying in year 9999") << u"9999-12-31T22:30:00-01:00"_s << true;
+        QTest::newRow("year 0") << u"0000-06-01T00:00:00Z"_s << false;
+    }
+
+    void readDatesWriteBackAsThemselves()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, readable);
+
+        const auto date = JsonCodec::parseDate(text);
+        QCOMPARE(date.has_value(), readable);
+        if (!date)
+            return;
+        QVERIFY(JsonCodec::isInDateForm(*date));
+        const QString written = JsonCodec::dateText(*date);
+        QCOMPARE(JsonCodec::parseDate(written), date);
+    }
+
+    void datesOutsideTheFormAreKnown_data()
+    {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<bool>("inForm");
+
+        const qint64 year1 = QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+        const qint64 year10000 = QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+        QTest::newRow("the epoch") << qint64(0) << true;
+        QTest::newRow("before the epoch") << qint64(-100) << true;
+        QTest::newRow("first second of year 1") << year1 << true;
+        QTest::newRow("last second before year 1") << year1 - 1 << false;
+        QTest::newRow("last second of year 9999") << year10000 - 1 << true;
+        QTest::newRow("first second of year 10000") << year10000 << false;
+    }
+
+    void datesOutsideTheFormAreKnown()
+    {
+        QFETCH(qint64, seconds);
+        QFETCH(bool, inForm);
+        const QDateTime date = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+        QCOMPARE(JsonCodec::isInDateForm(date), inForm);
+        QCOMPARE(JsonCodec::isInDateForm(date.toOffsetFromUtc(-3600)), inForm);
+        if (inForm)
+            QCOMPARE(JsonCodec::parseDate(JsonCodec::dateText(date)), std::optional(date));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDomain)

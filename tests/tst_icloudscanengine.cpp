@@ -566,6 +566,22 @@ private slots:
             v.contentModificationDate = ago(30);
         }) << qint64(1) << QStringList{u"notUploaded"_s}
                                         << true;
+        // Years the written date form cannot hold: -1 (before year 1) and 10000.
+        const QDateTime beforeYearOne = QDateTime::fromSecsSinceEpoch(-62167219300, Qt::UTC);
+        const QDateTime afterYear9999 = QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC);
+        QTest::addRow("pending, dated before year 1") << cloud([&](CloudItemValues &v) {
+            v.isUploaded = false;
+            v.contentModificationDate = beforeYearOne;
+        }) << qint64(1) << QStringList{u"notUploaded"_s}
+                                                      << false;
+        QTest::addRow("pending, dated after year 9999") << cloud([&](CloudItemValues &v) {
+            v.isUploaded = false;
+            v.contentModificationDate = afterYear9999;
+        }) << qint64(1) << QStringList{u"notUploaded"_s} << false;
+        QTest::addRow("uploading since before year 1 never stalls") << cloud([&](CloudItemValues &v) {
+            v.isUploading = true;
+            v.contentModificationDate = beforeYearOne;
+        }) << qint64(1) << QStringList{} << false;
         QTest::addRow("empty error text is still an error")
             << cloud([](CloudItemValues &v) { v.uploadingError = QString(); }) << qint64(1)
             << QStringList{u"uploadError"_s} << false;

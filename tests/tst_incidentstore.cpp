@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -90,6 +92,8 @@ private slots:
     void duplicateFingerprintsInOneMerge_data();
     void duplicateFingerprintsInOneMerge();
     void laterStoredDuplicateWins();
+    void occurrencesStopAtTheLargestCount_data();
+    void occurrencesStopAtTheLargestCount();
     void registerOrder();
     void cutTo800KeepsNewError();
     void unknownIdChangesAndWritesNothing();
@@ -118,12 +122,14 @@ void TestIncidentStore::fingerprint_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("plain") << int(DiagnosticDomain::iCloud) << u"Pending uploads"_s << u"icloud::pending uploads"_s;
+    QTest::newRow("plain") << int(DiagnosticDomain::iCloud) << u"Pending uploads"_s
+                           << u"icloud::pending uploads"_s;
     QTest::newRow("outer space and newline")
         << int(DiagnosticDomain::network) << u"  Pending Uploads \n"_s << u"network::pending uploads"_s;
-    QTest::newRow("inner spaces kept") << int(DiagnosticDomain::finder) << u"Pending  uploads"_s
-                                       << u"finder::pending  uploads"_s;
-    QTest::newRow("non-ASCII lower-cased") << int(DiagnosticDomain::system) << u"ÄRGER"_s << u"system::ärger"_s;
+    QTest::newRow("inner spaces kept")
+        << int(DiagnosticDomain::finder) << u"Pending  uploads"_s << u"finder::pending  uploads"_s;
+    QTest::newRow("non-ASCII lower-cased")
+        << int(DiagnosticDomain::system) << u"ÄRGER"_s << u"system::ärger"_s;
 }
 
 void TestIncidentStore::fingerprint()
@@ -159,6 +165,11 @@ void TestIncidentStore::recordJson_data()
     QTest::newRow("fractional occurrences") << with("occurrences", 1.5) << false;
     QTest::newRow("bad uuid") << with("id", u"not-a-uuid"_s) << false;
     QTest::newRow("bad date") << with("lastSeen", u"yesterday"_s) << false;
+    // In UTC these fall outside years 1 to 9999, where the written form cannot follow.
+    QTest::newRow("date past year 9999 in UTC") << with("lastSeen", u"9999-12-31T23:30:00-01:00"_s) << false;
+    QTest::newRow("date before year 1 in UTC") << with("firstSeen", u"0001-01-01T00:30:00+01:00"_s) << false;
+    QTest::newRow("resolvedAt past year 9999") << with("resolvedAt", u"9999-12-31T23:30:00-01:00"_s) << false;
+    QTest::newRow("last date of year 9999") << with("lastSeen", u"9999-12-31T22:59:59-01:00"_s) << true;
     QTest::newRow("resolvedAt not a date") << with("resolvedAt", 5) << false;
     QTest::newRow("isResolved as number") << with("isResolved", 1) << false;
 }
@@ -227,7 +238,8 @@ void TestIncidentStore::damagedFile()
     QVERIFY(store->records().isEmpty());
     QCOMPARE(readBytes(m_path), content); // untouched until the next save
 
-    store->merge({finding(DiagnosticDomain::iCloud, DiagnosticSeverity::error, u"Upload errors"_s)}, observedAt);
+    store->merge({finding(DiagnosticDomain::iCloud, DiagnosticSeverity::error, u"Upload errors"_s)},
+                 observedAt);
     QCOMPARE(store->records().size(), 1);
 
     // The damaged content is kept aside, the file holds the new register.
@@ -263,9 +275,26 @@ void TestIncidentStore::loadKeepsLargeRegisterUntilMerge()
     QCOMPARE(makeStore()->records().size(), 800);
 }
 
-enum class Start { none, open, resolved };
-enum class Event { mergeMatching, mergeOther, markResolved, reopen };
-enum class Stamp { absent, oldStamp, observed, now };
+enum class Start
+{
+    none,
+    open,
+    resolved
+};
+enum class Event
+{
+    mergeMatching,
+    mergeOther,
+    markResolved,
+    reopen
+};
+enum class Stamp
+{
+    absent,
+    oldStamp,
+    observed,
+    now
+};
 
 void TestIncidentStore::transitions_data()
 {
@@ -276,16 +305,20 @@ void TestIncidentStore::transitions_data()
     QTest::addColumn<qint64>("occurrencesAfter");
     QTest::addColumn<bool>("lastSeenMoves");
 
-    auto row = [](const char *name, Start s, Event e, bool resolved, Stamp stamp, qint64 occurrences, bool moves) {
+    auto row = [](const char *name, Start s, Event e, bool resolved, Stamp stamp, qint64 occurrences,
+                  bool moves) {
         QTest::newRow(name) << int(s) << int(e) << resolved << int(stamp) << occurrences << moves;
     };
     row("none + matching merge: new open", Start::none, Event::mergeMatching, false, Stamp::absent, 1, true);
     row("open + matching merge: open", Start::open, Event::mergeMatching, false, Stamp::absent, 4, true);
     row("open + other merge: resolved", Start::open, Event::mergeOther, true, Stamp::observed, 3, false);
-    row("resolved + matching merge: reopened", Start::resolved, Event::mergeMatching, false, Stamp::absent, 4, true);
-    row("resolved + other merge: unchanged", Start::resolved, Event::mergeOther, true, Stamp::oldStamp, 3, false);
+    row("resolved + matching merge: reopened", Start::resolved, Event::mergeMatching, false, Stamp::absent, 4,
+        true);
+    row("resolved + other merge: unchanged", Start::resolved, Event::mergeOther, true, Stamp::oldStamp, 3,
+        false);
     row("open + markResolved", Start::open, Event::markResolved, true, Stamp::now, 3, false);
-    row("resolved + markResolved: new time", Start::resolved, Event::markResolved, true, Stamp::now, 3, false);
+    row("resolved + markResolved: new time", Start::resolved, Event::markResolved, true, Stamp::now, 3,
+        false);
     row("resolved + reopen", Start::resolved, Event::reopen, false, Stamp::absent, 3, false);
     row("open + reopen: unchanged", Start::open, Event::reopen, false, Stamp::absent, 3, false);
 }
@@ -309,8 +342,8 @@ void TestIncidentStore::transitions()
     auto store = makeStore();
     QSignalSpy changed(store.get(), &IncidentStore::recordsChanged);
 
-    const auto matching = finding(DiagnosticDomain::iCloud, DiagnosticSeverity::error, u" PENDING uploads"_s,
-                                  u"new detail"_s);
+    const auto matching =
+        finding(DiagnosticDomain::iCloud, DiagnosticSeverity::error, u" PENDING uploads"_s, u"new detail"_s);
     switch (Event(event)) {
     case Event::mergeMatching:
         store->merge({matching}, observedAt);
@@ -393,7 +426,8 @@ void TestIncidentStore::mergeWithoutActionableFindingsClosesAndSaves()
 void TestIncidentStore::fingerprintMatchUpdatesTitle()
 {
     auto store = makeStore();
-    store->merge({finding(DiagnosticDomain::iCloud, DiagnosticSeverity::warning, u"  PENDING Uploads "_s)}, t0);
+    store->merge({finding(DiagnosticDomain::iCloud, DiagnosticSeverity::warning, u"  PENDING Uploads "_s)},
+                 t0);
     store->merge({finding(DiagnosticDomain::iCloud, DiagnosticSeverity::warning, u"Pending uploads"_s),
                   finding(DiagnosticDomain::iCloud, DiagnosticSeverity::warning, u"Pending  uploads"_s)},
                  observedAt);
@@ -422,9 +456,10 @@ void TestIncidentStore::duplicateFingerprintsInOneMerge()
         writeBytes(m_path, encode({existing}));
     }
     auto store = makeStore();
-    store->merge({finding(DiagnosticDomain::iCloud, DiagnosticSeverity::warning, u"Pending uploads"_s, u"one"_s),
-                  finding(DiagnosticDomain::iCloud, DiagnosticSeverity::error, u"pending uploads"_s, u"two"_s)},
-                 observedAt);
+    store->merge(
+        {finding(DiagnosticDomain::iCloud, DiagnosticSeverity::warning, u"Pending uploads"_s, u"one"_s),
+         finding(DiagnosticDomain::iCloud, DiagnosticSeverity::error, u"pending uploads"_s, u"two"_s)},
+        observedAt);
     if (stored) {
         QCOMPARE(store->records().size(), 1);
         const IncidentRecord &r = store->records().first();
@@ -457,6 +492,39 @@ void TestIncidentStore::laterStoredDuplicateWins()
     QCOMPARE(store->records().at(0).occurrences, 4);
     // The earlier duplicate is untouched and, its issue being active, stays open.
     QCOMPARE(store->records().at(1), first);
+}
+
+void TestIncidentStore::occurrencesStopAtTheLargestCount_data()
+{
+    QTest::addColumn<qint64>("stored");
+    QTest::addColumn<int>("sightings"); // matching findings in the one merge
+    QTest::addColumn<qint64>("expected");
+
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
+    QTest::newRow("at the largest") << largest << 1 << largest;
+    QTest::newRow("one below, seen twice") << largest - 1 << 2 << largest;
+    QTest::newRow("ordinary count") << qint64(3) << 2 << qint64(5);
+}
+
+void TestIncidentStore::occurrencesStopAtTheLargestCount()
+{
+    QFETCH(qint64, stored);
+    QFETCH(int, sightings);
+    QFETCH(qint64, expected);
+
+    IncidentRecord counted = record(u"Pending uploads"_s);
+    counted.occurrences = stored;
+    writeBytes(m_path, encode({counted}));
+    const auto store = makeStore();
+    QCOMPARE(store->records().value(0).occurrences, stored);
+
+    QList<DiagnosticFinding> findings;
+    for (int i = 0; i < sightings; ++i)
+        findings.append(finding(DiagnosticDomain::iCloud, DiagnosticSeverity::warning, u"Pending uploads"_s));
+    store->merge(findings, observedAt);
+    QCOMPARE(store->records().size(), 1);
+    QCOMPARE(store->records().at(0).occurrences, expected);
+    QCOMPARE(makeStore()->records().value(0).occurrences, expected);
 }
 
 void TestIncidentStore::registerOrder()

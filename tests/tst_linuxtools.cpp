@@ -1,5 +1,6 @@
 #include "FileFixture.h"
 
+#include "Platform/KernelFile.h"
 #include "Platform/LinuxCommandRunner.h"
 #include "Platform/LinuxMachineInfo.h"
 
@@ -7,6 +8,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -19,6 +24,8 @@ class TestLinuxTools final : public QObject
 
 private slots:
     void init();
+    void kernelFileReadsOnlyRegularFiles_data();
+    void kernelFileReadsOnlyRegularFiles();
     void toolAnswers_data();
     void toolAnswers();
     void cpuUsageLine_data();
@@ -28,7 +35,9 @@ private slots:
     void thermalState();
     void lowPowerMode_data();
     void lowPowerMode();
-    void uptimeAndVolume();
+    void uptime_data();
+    void uptime();
+    void machineFigures();
 
 private:
     QString makeTree(const FixtureFiles &files);
@@ -49,6 +58,54 @@ QString TestLinuxTools::makeTree(const FixtureFiles &files)
     for (auto it = files.begin(); it != files.end(); ++it)
         FileFixture::writeBytes(m_dir->filePath(it.key()), it.value());
     return m_dir->path();
+}
+
+void TestLinuxTools::kernelFileReadsOnlyRegularFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<std::optional<QByteArray>>("expected");
+
+    QTest::newRow("regular file") << u"regular"_s << std::optional<QByteArray>("42\n");
+    QTest::newRow("link to a regular file") << u"link"_s << std::optional<QByteArray>("42\n");
+    QTest::newRow("missing") << u"missing"_s << std::optional<QByteArray>();
+    QTest::newRow("folder") << u"folder"_s << std::optional<QByteArray>();
+    // Opening it for reading would wait for a writer for ever.
+    QTest::newRow("FIFO") << u"fifo"_s << std::optional<QByteArray>();
+    // A device never ends; it is no kernel attribute either.
+    QTest::newRow("link to /dev/zero") << u"zero"_s << std::optional<QByteArray>();
+}
+
+void TestLinuxTools::kernelFileReadsOnlyRegularFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(std::optional<QByteArray>, expected);
+
+    const QString path = m_dir->filePath(u"value"_s);
+    const QString regular = m_dir->filePath(u"regular"_s);
+    FileFixture::writeBytes(regular, "42\n");
+    if (kind == "regular"_L1)
+        QVERIFY(QFile::copy(regular, path));
+    else if (kind == "link"_L1)
+        QVERIFY(QFile::link(regular, path));
+    else if (kind == "folder"_L1)
+        QVERIFY(QDir().mkpath(path));
+    else if (kind == "fifo"_L1)
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == "zero"_L1)
+        QVERIFY(QFile::link(u"/dev/zero"_s, path));
+
+    QCOMPARE(KernelFile::read(path), expected);
+    QCOMPARE(KernelFile::value(path),
+             expected ? std::optional<QByteArray>(expected->trimmed()) : std::nullopt);
+    // The readers built on it give no value rather than wait.
+    if (kind == "fifo"_L1) {
+        QDir().mkpath(m_dir->filePath(u"net"_s));
+        QCOMPARE(::mkfifo(QFile::encodeName(m_dir->filePath(u"net/route"_s)).constData(), 0600), 0);
+        LinuxToolSources sources;
+        sources.procRoot = m_dir->path();
+        LinuxCommandRunner runner(sources, 10s);
+        QCOMPARE(runner.runCommand(u"/usr/sbin/route"_s, {u"-n"_s, u"get"_s, u"default"_s}), std::nullopt);
+    }
 }
 
 void TestLinuxTools::toolAnswers_data()
@@ -76,6 +133,16 @@ void TestLinuxTools::toolAnswers_data()
                u"   route to: default\ndestination: default\n    gateway: 192.168.1.254\n  interface: eth0\n"_s);
     QTest::newRow("route: none up fails") << FixtureFiles{{u"net/route"_s, noDefault}} << QStringList()
                                           << u"/usr/sbin/route"_s << routeArgs << none;
+    // RTF_REJECT (0x0200): an "unreachable" or "prohibit" route, which carries no traffic.
+    const QByteArray rejecting = routeHeader + "*\t00000000\t00000000\t0201\t0\t0\t0\t00000000\t0\t0\t0\n";
+    QTest::newRow("route: a rejecting default route is none")
+        << FixtureFiles{{u"net/route"_s, rejecting}} << QStringList() << u"/usr/sbin/route"_s << routeArgs
+        << none;
+    QTest::newRow("route: a rejecting route of lower metric is passed over")
+        << FixtureFiles{{u"net/route"_s, rejecting + defaultRoute.mid(routeHeader.size())}} << QStringList()
+        << u"/usr/sbin/route"_s << routeArgs
+        << std::optional<QString>(
+               u"   route to: default\ndestination: default\n    gateway: 192.168.1.254\n  interface: eth0\n"_s);
     QTest::newRow("route: no table fails")
         << FixtureFiles() << QStringList() << u"/usr/sbin/route"_s << routeArgs << none;
     QTest::newRow("route: garbage table fails")
@@ -88,6 +155,9 @@ void TestLinuxTools::toolAnswers_data()
         << std::optional<QString>(u"Reachable\n"_s);
     QTest::newRow("scutil: resolves without route")
         << FixtureFiles{{u"net/route"_s, noDefault}} << host << u"/usr/sbin/scutil"_s << scutil
+        << std::optional<QString>(u"Not Reachable\n"_s);
+    QTest::newRow("scutil: resolves, only a rejecting route")
+        << FixtureFiles{{u"net/route"_s, rejecting}} << host << u"/usr/sbin/scutil"_s << scutil
         << std::optional<QString>(u"Not Reachable\n"_s);
     QTest::newRow("scutil: route but no name")
         << FixtureFiles{{u"net/route"_s, defaultRoute}} << QStringList() << u"/usr/sbin/scutil"_s << scutil
@@ -142,6 +212,12 @@ void TestLinuxTools::toolAnswers_data()
         << u"/usr/bin/top"_s << QStringList{u"-l"_s, u"1"_s, u"-n"_s, u"0"_s}
         << std::optional<QString>(
                u"Load Avg: 0.52, 0.58, 6.12\nCPU usage: 0.00% user, 0.00% sys, 100.00% idle\n"_s);
+    for (const char *figure : {"inf", "nan", "1e999"}) {
+        QTest::addRow("top: load of %s fails", figure)
+            << FixtureFiles{{u"stat"_s, stat},
+                            {u"loadavg"_s, "0.52 " + QByteArray(figure) + " 0.59 1/234 5678\n"}}
+            << QStringList() << u"/usr/bin/top"_s << QStringList{u"-l"_s, u"1"_s, u"-n"_s, u"0"_s} << none;
+    }
     QTest::newRow("top: unreadable stat fails")
         << FixtureFiles{{u"stat"_s, "intr 1 2 3\n"}, {u"loadavg"_s, "0.52 0.58 0.59 1/234 5678\n"}}
         << QStringList() << u"/usr/bin/top"_s << QStringList{u"-l"_s, u"1"_s, u"-n"_s, u"0"_s} << none;
@@ -233,6 +309,16 @@ void TestLinuxTools::thermalState_data()
     QTest::newRow("worst zone counts") << two << ThermalState::serious;
     QTest::newRow("unreadable temperature")
         << zone(u"thermal_zone0"_s, "n/a", trips) << ThermalState::nominal;
+    // Drivers leave unused trips at the kernel's invalid temperature, or at 0.
+    QTest::newRow("unused critical trip")
+        << zone(u"thermal_zone0"_s, "45000", {{"critical", "-274000"}}) << ThermalState::nominal;
+    QTest::newRow("critical trip at 0")
+        << zone(u"thermal_zone0"_s, "45000", {{"critical", "0"}}) << ThermalState::nominal;
+    QTest::newRow("below zero, trip further below")
+        << zone(u"thermal_zone0"_s, "-5000", {{"passive", "-10000"}}) << ThermalState::nominal;
+    QTest::newRow("unused trip beside a reached one")
+        << zone(u"thermal_zone0"_s, "95000", {{"critical", "-274000"}, {"hot", "90000"}})
+        << ThermalState::serious;
 }
 
 void TestLinuxTools::thermalState()
@@ -262,14 +348,48 @@ void TestLinuxTools::lowPowerMode()
     QCOMPARE(LinuxMachineInfo(root, root + u"/platform_profile"_s).isLowPowerModeEnabled(), expected);
 }
 
-void TestLinuxTools::uptimeAndVolume()
+void TestLinuxTools::uptime_data()
 {
-    const QString root = makeTree({{u"proc/uptime"_s, "12345.67 99999.00\n"}});
+    QTest::addColumn<std::optional<QByteArray>>("content");
+    QTest::addColumn<std::optional<double>>("expected"); // absent: the boot clock's figure
+
+    QTest::newRow("first figure") << std::optional<QByteArray>("12345.67 99999.00\n")
+                                  << std::optional<double>(12345.67);
+    QTest::newRow("no file") << std::optional<QByteArray>() << std::optional<double>();
+    QTest::newRow("not a number") << std::optional<QByteArray>("up 3 days\n") << std::optional<double>();
+    // A figure that is not finite is no figure; written out it would be null.
+    QTest::newRow("infinite") << std::optional<QByteArray>("inf 5.00\n") << std::optional<double>();
+    QTest::newRow("not a number at all")
+        << std::optional<QByteArray>("nan 5.00\n") << std::optional<double>();
+    QTest::newRow("too large") << std::optional<QByteArray>("1e999 5.00\n") << std::optional<double>();
+}
+
+void TestLinuxTools::uptime()
+{
+    QFETCH(std::optional<QByteArray>, content);
+    QFETCH(std::optional<double>, expected);
+
+    FixtureFiles files;
+    if (content)
+        files.insert(u"proc/uptime"_s, *content);
+    const QString root = makeTree(files);
+    const double seconds = LinuxMachineInfo(root, root + u"/none"_s, root + u"/proc"_s).uptimeSeconds();
+    if (expected) {
+        QCOMPARE(seconds, *expected);
+    } else {
+        QVERIFY2(std::isfinite(seconds) && seconds > 0, qPrintable(QString::number(seconds)));
+    }
+}
+
+void TestLinuxTools::machineFigures()
+{
+    const QString root = makeTree({});
     const LinuxMachineInfo fixture(root, root + u"/none"_s, root + u"/proc"_s);
-    QCOMPARE(fixture.uptimeSeconds(), 12345.67);
-    QVERIFY(LinuxMachineInfo(root, root, root + u"/missing"_s).uptimeSeconds() > 0);
     QVERIFY(fixture.physicalMemoryBytes() > 0);
     QCOMPARE(fixture.hasCloudIdentityToken(), false);
+    const auto load = fixture.loadAverages();
+    QVERIFY(load && std::isfinite(load->oneMinute) && std::isfinite(load->fiveMinutes) &&
+            std::isfinite(load->fifteenMinutes));
 
     const auto volume = fixture.volumeCapacity(root);
     QVERIFY(volume && volume->available && volume->total);

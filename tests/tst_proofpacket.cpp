@@ -39,8 +39,8 @@ ProofPacket samplePacket()
     incident.lastSeen = exported;
     incident.occurrences = 1;
     packet.incidents = {incident};
-    packet.systemStatus = SystemStatusSnapshot::empty();
-    packet.systemStatus.capturedAt = exported; // files keep whole seconds only
+    // Files keep whole seconds only.
+    packet.systemStatus = SystemStatusSnapshot::empty(exported, 17179869184, false, 12345.5);
     packet.systemStatus.cpuUsagePercent = 12.5;
     return packet;
 }

@@ -162,8 +162,8 @@ void TestSystemStatus::cpuUsage_data()
                                 << std::optional(7.75);
     QTest::newRow("whole numbers") << u"CPU usage: 10% user, 5% sys, 85% idle"_s << std::optional(15.0);
     QTest::newRow("no space after comma") << u"CPU usage: 1% user,2% sys"_s << std::optional(3.0);
-    QTest::newRow("non-breaking space is white space") << u"CPU usage: 1% user,\u00a02% sys"_s
-                                                       << std::optional(3.0);
+    QTest::newRow("non-breaking space is white space")
+        << u"CPU usage: 1% user,\u00a02% sys"_s << std::optional(3.0);
     QTest::newRow("user and sys missing") << u"CPU usage: 92.25% idle\n"_s << std::optional<double>();
     QTest::newRow("no CPU line") << load << std::optional<double>();
     QTest::newRow("lower-case key") << u"cpu usage: 1% user, 2% sys"_s << std::optional<double>();
@@ -214,8 +214,8 @@ void TestSystemStatus::pageSize_data()
     QTest::newRow("first run counts") << u"page 16384 of 2"_s << std::optional<qint64>(16384);
     QTest::newRow("no number") << u"Mach Virtual Memory Statistics:"_s << std::optional<qint64>();
     QTest::newRow("too large") << u"page size of 99999999999999999999 bytes"_s << std::optional<qint64>();
-    QTest::newRow("non-ASCII digits") << u"page size of \u0664\u0660\u0669\u0666 bytes"_s
-                                      << std::optional<qint64>();
+    QTest::newRow("non-ASCII digits")
+        << u"page size of \u0664\u0660\u0669\u0666 bytes"_s << std::optional<qint64>();
     QTest::newRow("digit outside the basic plane joins the run")
         << u"page size of 4096\U0001D7CE bytes"_s << std::optional<qint64>();
 }
@@ -260,19 +260,20 @@ void TestSystemStatus::memoryUsed_data()
     QTest::newRow("without trailing stops")
         << header + u"Pages active: 10\nPages wired down: 5\nPages occupied by compressor: 1\n"_s
         << std::optional<quint64>(65536);
-    QTest::newRow("no compressor line") << header + u"Pages active: 10.\nPages wired down: 5.\n"_s
-                                        << std::optional<quint64>(15 * 4096);
+    QTest::newRow("no compressor line")
+        << header + u"Pages active: 10.\nPages wired down: 5.\n"_s << std::optional<quint64>(15 * 4096);
     QTest::newRow("keys ignore case, first line wins")
         << header + u"PAGES ACTIVE: 3.\nPages active: 10.\n"_s << std::optional<quint64>(3 * 4096);
-    QTest::newRow("empty lines skipped") << u"\n\n"_s + header + u"Pages active: 1.\n"_s
-                                         << std::optional<quint64>(4096);
-    QTest::newRow("no number in header") << u"Mach Virtual Memory Statistics:\nPages active: 10.\n"_s
-                                         << std::optional<quint64>();
+    QTest::newRow("empty lines skipped")
+        << u"\n\n"_s + header + u"Pages active: 1.\n"_s << std::optional<quint64>(4096);
+    QTest::newRow("no number in header")
+        << u"Mach Virtual Memory Statistics:\nPages active: 10.\n"_s << std::optional<quint64>();
     QTest::newRow("nothing") << QString() << std::optional<quint64>();
-    QTest::newRow("sum overflows")
-        << header + u"Pages active: 18446744073709551615.\nPages wired down: 1.\n"_s << std::optional<quint64>();
-    QTest::newRow("product overflows") << header + u"Pages active: 4503599627370496.\n"_s
-                                       << std::optional<quint64>();
+    QTest::newRow("sum overflows") << header +
+                                          u"Pages active: 18446744073709551615.\nPages wired down: 1.\n"_s
+                                   << std::optional<quint64>();
+    QTest::newRow("product overflows")
+        << header + u"Pages active: 4503599627370496.\n"_s << std::optional<quint64>();
     QTest::newRow("product just fits") << header + u"Pages active: 4503599627370495.\n"_s
                                        << std::optional<quint64>(4503599627370495ull * 4096);
 }
@@ -366,8 +367,9 @@ void TestSystemStatus::captureWithNothingAvailable()
     machine->volume.reset();
     machine->thermal = ThermalState(42);
     machine->lowPower = false;
-    SystemStatusService service(runner, machine, std::make_shared<FakePower>(), [] { return t0; },
-                                u"probe.example"_s, {}, u"/home/someone"_s);
+    SystemStatusService service(
+        runner, machine, std::make_shared<FakePower>(), [] { return t0; }, u"probe.example"_s, {},
+        u"/home/someone"_s);
     QFuture<SystemStatusSnapshot> future = service.capture();
     future.waitForFinished();
     const SystemStatusSnapshot s = future.result();
@@ -389,7 +391,7 @@ void TestSystemStatus::captureWithNothingAvailable()
 
 void TestSystemStatus::temperatureCandidates_data()
 {
-    QTest::addColumn<int>("first");  // 0 missing, 1 not executable, 2 executable
+    QTest::addColumn<int>("first"); // 0 missing, 1 not executable, 2 executable
     QTest::addColumn<std::optional<QString>>("firstAnswer");
     QTest::addColumn<int>("second");
     QTest::addColumn<std::optional<QString>>("secondAnswer");
@@ -407,8 +409,8 @@ void TestSystemStatus::temperatureCandidates_data()
         << 1 << std::optional(u"99"_s) << 2 << std::optional(u"40"_s) << 1 << std::optional(40.0);
     QTest::newRow("first answers, second not asked")
         << 2 << std::optional(u"61.8\u00b0C"_s) << 2 << std::optional(u"40"_s) << 1 << std::optional(61.8);
-    QTest::newRow("both without number") << 2 << std::optional(u"--"_s) << 2 << std::optional(u""_s) << 2
-                                         << std::optional<double>();
+    QTest::newRow("both without number")
+        << 2 << std::optional(u"--"_s) << 2 << std::optional(u""_s) << 2 << std::optional<double>();
 }
 
 void TestSystemStatus::temperatureCandidates()
@@ -426,9 +428,11 @@ void TestSystemStatus::temperatureCandidates()
         runner->answers[path] = answer;
         return path;
     };
-    const QStringList tools{candidate(u"first"_s, first, firstAnswer), candidate(u"second"_s, second, secondAnswer)};
-    SystemStatusService service(runner, std::make_shared<FakeMachine>(), std::make_shared<FakePower>(),
-                                [] { return t0; }, u"probe.example"_s, tools, u"/home/someone"_s);
+    const QStringList tools{candidate(u"first"_s, first, firstAnswer),
+                            candidate(u"second"_s, second, secondAnswer)};
+    SystemStatusService service(
+        runner, std::make_shared<FakeMachine>(), std::make_shared<FakePower>(), [] { return t0; },
+        u"probe.example"_s, tools, u"/home/someone"_s);
     QFuture<SystemStatusSnapshot> future = service.capture();
     future.waitForFinished();
     QCOMPARE(future.result().cpuTemperatureC, expected);
@@ -441,11 +445,26 @@ void TestSystemStatus::temperatureCandidates()
 
 void TestSystemStatus::emptySnapshot()
 {
-    const SystemStatusSnapshot &empty = SystemStatusSnapshot::empty();
-    QCOMPARE(&SystemStatusSnapshot::empty(), &empty);
+    // The sampler reads the machine for the record; the record knows no machine.
+    auto machine = std::make_shared<FakeMachine>();
+    int clockReads = 0;
+    const SystemStatusService service(std::make_shared<FakeRunner>(), machine, std::make_shared<FakePower>(),
+                                      [&clockReads] {
+                                          ++clockReads;
+                                          return t0;
+                                      });
+    const SystemStatusSnapshot &empty = service.emptySnapshot();
+    QCOMPARE(empty, SystemStatusSnapshot::empty(t0, machine->memory, machine->lowPower, machine->uptime));
     QCOMPARE(empty.thermalState, u"Unknown"_s);
-    QVERIFY(empty.memoryTotalBytes > 0);
-    QVERIFY(empty.capturedAt.isValid());
+    QVERIFY(!empty.cpuUsagePercent && !empty.load1m && !empty.memoryUsedBytes && !empty.diskFreeBytes &&
+            !empty.batteryPercent && !empty.networkReachable);
+
+    // Made once: later changes of the machine do not reach it.
+    machine->memory = 1;
+    machine->uptime = 99;
+    QCOMPARE(&service.emptySnapshot(), &empty);
+    QCOMPARE(service.emptySnapshot().memoryTotalBytes, quint64(17179869184));
+    QCOMPARE(clockReads, 1);
 
     const QJsonObject json = empty.toJson();
     QStringList keys = json.keys();
@@ -492,7 +511,8 @@ void TestSystemStatus::snapshotJson_data()
     QTest::newRow("all sixteen") << valid << true;
     QTest::newRow("optional missing") << without("cpuTemperatureC") << true;
     QTest::newRow("optional null") << with("batteryPercent", QJsonValue::Null) << true;
-    for (const char *key : {"capturedAt", "thermalState", "memoryTotalBytes", "lowPowerMode", "uptimeSeconds"})
+    for (const char *key :
+         {"capturedAt", "thermalState", "memoryTotalBytes", "lowPowerMode", "uptimeSeconds"})
         QTest::addRow("without %s", key) << without(key) << false;
     QTest::newRow("negative memory") << with("memoryUsedBytes", -1) << false;
     QTest::newRow("battery as text") << with("batteryPercent", u"80"_s) << false;

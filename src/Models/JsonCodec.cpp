@@ -34,9 +34,19 @@ std::optional<QDateTime> JsonCodec::parseDate(const QString &text)
     if (!form.match(text).hasMatch())
         return std::nullopt;
     const QDateTime date = QDateTime::fromString(text, Qt::ISODate);
-    if (!date.isValid())
+    // An offset can carry the date out of the years that dateText can write; such a date
+    // would be saved in a form this reader refuses, losing the whole file at the next start.
+    if (!isInDateForm(date))
         return std::nullopt;
     return date.toUTC();
+}
+
+bool JsonCodec::isInDateForm(const QDateTime &date)
+{
+    if (!date.isValid())
+        return false;
+    const int year = date.toUTC().date().year();
+    return year >= 1 && year <= 9999;
 }
 
 static QByteArray escapeSlashes(QByteArray json)
@@ -55,11 +65,7 @@ QByteArray JsonCodec::encodePretty(const QJsonObject &object)
     return escapeSlashes(QJsonDocument(object).toJson(QJsonDocument::Indented));
 }
 
-JsonReader::JsonReader(const QJsonValue &value)
-    : m_object(value.toObject())
-    , m_ok(value.isObject())
-{
-}
+JsonReader::JsonReader(const QJsonValue &value) : m_object(value.toObject()), m_ok(value.isObject()) {}
 
 QJsonValue JsonReader::required(QLatin1StringView key)
 {
@@ -117,7 +123,7 @@ static std::optional<QDateTime> asDate(const QJsonValue &value)
     return JsonCodec::parseDate(value.toString());
 }
 
-template<typename T, typename Convert>
+template <typename T, typename Convert>
 static T requiredAs(JsonReader &reader, const QJsonValue &value, Convert convert)
 {
     if (!reader.ok())
@@ -130,7 +136,7 @@ static T requiredAs(JsonReader &reader, const QJsonValue &value, Convert convert
     return *converted;
 }
 
-template<typename Convert>
+template <typename Convert>
 static auto optionalAs(JsonReader &reader, const std::optional<QJsonValue> &value, Convert convert)
     -> decltype(convert(QJsonValue()))
 {

@@ -18,7 +18,10 @@ public:
     static std::optional<QUuid> parseUuid(const QString &text);
 
     static QString dateText(const QDateTime &date);
+    // Refuses a date that dateText could not write back in the same form.
     static std::optional<QDateTime> parseDate(const QString &text);
+    // Whether the date falls in the years 1 to 9999 in UTC, the only ones the form holds.
+    static bool isInDateForm(const QDateTime &date);
 
     // Pretty-printed, keys in ascending order, "/" written as "\/".
     static QByteArray encodePretty(const QJsonArray &array);
@@ -53,7 +56,7 @@ public:
     std::optional<QDateTime> optionalDate(QLatin1StringView key);
 
     // A stored enumeration string; parse returns std::optional<E>.
-    template<typename Parse>
+    template <typename Parse>
     auto enumeration(QLatin1StringView key, Parse parse) -> typename decltype(parse(QString()))::value_type
     {
         const auto value = parse(string(key));
@@ -64,7 +67,7 @@ public:
         return *value;
     }
 
-    template<typename Parse>
+    template <typename Parse>
     auto optionalEnumeration(QLatin1StringView key, Parse parse) -> decltype(parse(QString()))
     {
         const auto text = optionalString(key);
@@ -77,14 +80,9 @@ public:
     }
 
     // Decodes every element with T::fromJson; one failing element fails the list.
-    template<typename T>
-    QList<T> list(QLatin1StringView key)
-    {
-        return decodeList<T>(array(key), m_ok);
-    }
+    template <typename T> QList<T> list(QLatin1StringView key) { return decodeList<T>(array(key), m_ok); }
 
-    template<typename T>
-    static QList<T> decodeList(const QJsonArray &array, bool &ok)
+    template <typename T> static QList<T> decodeList(const QJsonArray &array, bool &ok)
     {
         QList<T> result;
         result.reserve(array.size());
@@ -108,8 +106,7 @@ private:
 };
 
 // Decodes a whole JSON array of records, all or nothing.
-template<typename T>
-std::optional<QList<T>> decodeRecordList(const QJsonArray &array)
+template <typename T> std::optional<QList<T>> decodeRecordList(const QJsonArray &array)
 {
     bool ok = true;
     QList<T> result = JsonReader::decodeList<T>(array, ok);
@@ -119,8 +116,7 @@ std::optional<QList<T>> decodeRecordList(const QJsonArray &array)
 }
 
 // Encodes a list of records with T::toJson.
-template<typename T>
-QJsonArray encodeRecordList(const QList<T> &list)
+template <typename T> QJsonArray encodeRecordList(const QList<T> &list)
 {
     QJsonArray array;
     for (const T &value : list)

@@ -1,7 +1,6 @@
 #include "Models/SystemStatus.h"
 
 #include "Models/JsonCodec.h"
-#include "Platform/MachineInfo.h"
 
 #include <QHashFunctions>
 
@@ -19,7 +18,7 @@ QJsonValue unsignedValue(quint64 value)
     return double(value);
 }
 
-template<typename T>
+template <typename T>
 void insertIfPresent(QJsonObject &object, QLatin1StringView key, const std::optional<T> &value)
 {
     if (value)
@@ -37,28 +36,23 @@ std::optional<quint64> asUnsigned(JsonReader &reader, std::optional<qint64> valu
     return quint64(*value);
 }
 
-template<typename T>
-size_t hashOptional(size_t seed, const std::optional<T> &value)
+template <typename T> size_t hashOptional(size_t seed, const std::optional<T> &value)
 {
     return value ? qHashMulti(seed, 1, *value) : qHashMulti(seed, 0);
 }
 
 } // namespace
 
-const SystemStatusSnapshot &SystemStatusSnapshot::empty()
+SystemStatusSnapshot SystemStatusSnapshot::empty(const QDateTime &capturedAt, quint64 memoryTotalBytes,
+                                                 bool lowPowerMode, double uptimeSeconds)
 {
-    // A function-local static: made under the language's once-only guard.
-    static const SystemStatusSnapshot snapshot = [] {
-        const auto machine = systemMachineInfo();
-        SystemStatusSnapshot s;
-        s.capturedAt = QDateTime::currentDateTimeUtc();
-        s.thermalState = u"Unknown"_s;
-        s.memoryTotalBytes = machine->physicalMemoryBytes();
-        s.lowPowerMode = machine->isLowPowerModeEnabled();
-        s.uptimeSeconds = machine->uptimeSeconds();
-        return s;
-    }();
-    return snapshot;
+    SystemStatusSnapshot s;
+    s.capturedAt = capturedAt;
+    s.thermalState = u"Unknown"_s;
+    s.memoryTotalBytes = memoryTotalBytes;
+    s.lowPowerMode = lowPowerMode;
+    s.uptimeSeconds = uptimeSeconds;
+    return s;
 }
 
 QJsonObject SystemStatusSnapshot::toJson() const

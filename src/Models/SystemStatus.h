@@ -28,9 +28,10 @@ struct SystemStatusSnapshot
     std::optional<bool> networkReachable;
     double uptimeSeconds = 0;
 
-    // The snapshot that stands before the first capture: taken on first use and
-    // kept for the life of the process.
-    static const SystemStatusSnapshot &empty();
+    // The snapshot that stands before the first capture: every optional absent, the
+    // thermal state "Unknown", and the machine's values as its maker read them.
+    static SystemStatusSnapshot empty(const QDateTime &capturedAt, quint64 memoryTotalBytes,
+                                      bool lowPowerMode, double uptimeSeconds);
 
     friend bool operator==(const SystemStatusSnapshot &, const SystemStatusSnapshot &) = default;
     // Absent values are left out, not written as null.

@@ -1,13 +1,13 @@
 #include "Platform/KernelFile.h"
 
-#include <QFile>
+#include "Platform/RegularFile.h"
+
+#include <cmath>
 
 std::optional<QByteArray> KernelFile::read(const QString &path, qint64 maxBytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.read(maxBytes);
+    // The kernel's files are regular files; a FIFO or a device in an injected root is not.
+    return RegularFile::readStart(path, maxBytes);
 }
 
 std::optional<QByteArray> KernelFile::value(const QString &path)
@@ -28,4 +28,13 @@ std::optional<qint64> KernelFile::integer(const QString &path)
     if (!ok)
         return std::nullopt;
     return number;
+}
+
+std::optional<double> KernelFile::number(const QByteArray &field)
+{
+    bool ok = false;
+    const double figure = field.toDouble(&ok);
+    if (!ok || !std::isfinite(figure))
+        return std::nullopt;
+    return figure;
 }

@@ -146,6 +146,8 @@ std::optional<QString> LinuxCommandRunner::defaultRoute() const
     if (!table)
         return std::nullopt;
     constexpr quint32 routeUp = 0x1;
+    // RTF_REJECT: an "unreachable" or "prohibit" route carries no traffic.
+    constexpr quint32 routeRejects = 0x200;
     std::optional<quint32> bestMetric;
     QString interface;
     quint32 gateway = 0;
@@ -162,7 +164,7 @@ std::optional<QString> LinuxCommandRunner::defaultRoute() const
         const quint32 mask = fields.at(7).toUInt(&maskOk, 16);
         if (!destinationOk || !gatewayOk || !flagsOk || !metricOk || !maskOk)
             continue;
-        if (destination != 0 || mask != 0 || !(flags & routeUp))
+        if (destination != 0 || mask != 0 || !(flags & routeUp) || (flags & routeRejects))
             continue;
         if (bestMetric && metric >= *bestMetric)
             continue;
@@ -247,11 +249,10 @@ std::optional<QString> LinuxCommandRunner::topSample() const
         return std::nullopt;
     QStringList loadTexts;
     for (int i = 0; i < 3; ++i) {
-        bool ok = false;
-        const double load = loadFields.at(i).toDouble(&ok);
-        if (!ok)
+        const auto load = KernelFile::number(loadFields.at(i));
+        if (!load)
             return std::nullopt;
-        loadTexts.append(twoDecimals(load));
+        loadTexts.append(twoDecimals(*load));
     }
     return u"Load Avg: "_s + loadTexts.join(u", "_s) + u'\n' + *cpu + u'\n';
 }

@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -48,7 +49,8 @@ ThermalState LinuxMachineInfo::thermalState() const
             QString tripTemp = tripType;
             tripTemp.replace(tripTemp.size() - 4, 4, u"temp"_s);
             const auto threshold = KernelFile::integer(zone.filePath(tripTemp));
-            if (!type || !threshold || *temperature < *threshold)
+            // Drivers leave unused trips at 0 or at the kernel's invalid temperature (-274000).
+            if (!type || !threshold || *threshold <= 0 || *temperature < *threshold)
                 continue;
             ThermalState reached = ThermalState::nominal;
             if (*type == "critical")
@@ -81,10 +83,8 @@ quint64 LinuxMachineInfo::physicalMemoryBytes() const
 double LinuxMachineInfo::uptimeSeconds() const
 {
     if (const auto text = KernelFile::value(m_procRoot + u"/uptime"_s)) {
-        bool ok = false;
-        const double seconds = text->split(' ').value(0).toDouble(&ok);
-        if (ok)
-            return seconds;
+        if (const auto seconds = KernelFile::number(text->split(' ').value(0)))
+            return *seconds;
     }
     timespec now{};
     if (clock_gettime(CLOCK_BOOTTIME, &now) == 0)
@@ -97,6 +97,10 @@ std::optional<LoadAverages> LinuxMachineInfo::loadAverages() const
     double samples[3] = {};
     if (getloadavg(samples, 3) != 3)
         return std::nullopt;
+    for (const double sample : samples) {
+        if (!std::isfinite(sample))
+            return std::nullopt;
+    }
     return LoadAverages{samples[0], samples[1], samples[2]};
 }
 

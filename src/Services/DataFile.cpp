@@ -2,26 +2,22 @@
 
 #include "Models/JsonCodec.h"
 #include "Platform/FolderSync.h"
+#include "Platform/RegularFile.h"
+#include "Platform/UserLocations.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
-#include <QStandardPaths>
-
 
 using namespace Qt::StringLiterals;
 
-DataFile::DataFile(QString path, Clock clock)
-    : m_path(std::move(path))
-    , m_clock(std::move(clock))
-{
-}
+DataFile::DataFile(QString path, Clock clock) : m_path(std::move(path)), m_clock(std::move(clock)) {}
 
 QString DataFile::dataFolder()
 {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    QString base = UserLocations::dataHome();
     if (base.isEmpty())
         base = QDir::homePath() + u"/Library/Application Support"_s;
     return base + u"/com.tarnfield.Syncwarden"_s;
@@ -34,20 +30,16 @@ QString DataFile::defaultPath(const QString &fileName)
 
 std::optional<QJsonArray> DataFile::readArray()
 {
-    QFile file(m_path);
-    if (!file.exists())
+    // Anything but a regular file reads as damaged, and a file too large for any list of
+    // ours too: reading it whole could exhaust memory.
+    const RegularFile::Content content = RegularFile::readWhole(m_path, maximumFileSize);
+    if (content.status == RegularFile::Status::missing)
         return std::nullopt;
-    // A file too large for any list of ours is damaged; reading it whole could exhaust memory.
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maximumFileSize) {
+    if (content.status != RegularFile::Status::read) {
         m_damaged = true;
         return std::nullopt;
     }
-    // A read that fails part way must not pass for the whole file.
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError || bytes.size() > maximumFileSize) {
-        m_damaged = true;
-        return std::nullopt;
-    }
+    const QByteArray &bytes = content.bytes;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isArray()) {
@@ -90,12 +82,20 @@ bool DataFile::writeAtomically(const QString &path, const QByteArray &data, QStr
             *errorText = file.errorString();
         return false;
     };
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that every byte reaches the file before commit(): Qt 6.4's commit()
+    // reports success even when flushing its buffer failed (a full disk, a size limit).
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail();
-    if (file.write(data) != data.size()) {
-        const bool result = fail();
-        file.cancelWriting();
-        return result;
+    // A short write is retried with the rest, so a lasting failure ends in an error
+    // that carries the system's description.
+    for (qint64 written = 0; written < data.size();) {
+        const qint64 n = file.write(data.constData() + written, data.size() - written);
+        if (n <= 0) {
+            const bool result = fail();
+            file.cancelWriting();
+            return result;
+        }
+        written += n;
     }
     if (!file.commit())
         return fail();

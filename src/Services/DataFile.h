@@ -34,7 +34,8 @@ public:
     // Creates the folder, keeps a damaged file aside, then writes atomically.
     bool write(const QJsonArray &array);
 
-    // Whole-file atomic write of any bytes, folder created first, folder synced after.
+    // Whole-file atomic write of any bytes, folder created first, folder synced after;
+    // a write cut short (a full disk, a size limit) fails and leaves the old file whole.
     // On failure errorText, when given, receives the system's description.
     static bool writeAtomically(const QString &path, const QByteArray &data, QString *errorText = nullptr);
 

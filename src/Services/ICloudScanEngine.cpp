@@ -1,5 +1,7 @@
 #include "Services/ICloudScanEngine.h"
 
+#include "Models/JsonCodec.h"
+
 #include <QDir>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
@@ -85,7 +87,11 @@ void applyCloudRules(const QString &filePath, const QString &folderPath, const W
                      const CloudItemValues &values, qint64 staleThreshold, const Clock &clock,
                      ScanMetrics &metrics, FolderScan &scan)
 {
-    const std::optional<QDateTime> &modified = values.contentModificationDate;
+    // A file time that the stored date form cannot hold (outside years 1 to 9999) is no date:
+    // reports and proof packets would carry it in a form no reader takes back.
+    std::optional<QDateTime> modified = values.contentModificationDate;
+    if (modified && !JsonCodec::isInDateForm(*modified))
+        modified.reset();
     if (values.hasUnresolvedConflicts.value_or(false)) {
         ++metrics.unresolvedConflicts;
         scan.blockers.append(makeBlocker(

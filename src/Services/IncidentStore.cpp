@@ -6,13 +6,14 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
 IncidentStore::IncidentStore(std::optional<QString> filePath, QObject *parent, Clock clock)
-    : QObject(parent)
-    , m_file(filePath ? std::move(*filePath) : DataFile::defaultPath(u"incidents.json"_s), clock)
-    , m_clock(std::move(clock))
+    : QObject(parent),
+      m_file(filePath ? std::move(*filePath) : DataFile::defaultPath(u"incidents.json"_s), clock),
+      m_clock(std::move(clock))
 {
     // Loaded as written: no sorting, no cap, duplicates and odd fields kept.
     if (const auto array = m_file.readArray()) {
@@ -45,7 +46,8 @@ void IncidentStore::merge(const QList<DiagnosticFinding> &findings, const QDateT
     QList<const DiagnosticFinding *> actionable;
     QSet<QString> active;
     for (const DiagnosticFinding &finding : findings) {
-        if (finding.severity == DiagnosticSeverity::warning || finding.severity == DiagnosticSeverity::error) {
+        if (finding.severity == DiagnosticSeverity::warning ||
+            finding.severity == DiagnosticSeverity::error) {
             actionable.append(&finding);
             active.insert(IncidentRecord::fingerprintOf(finding));
         }
@@ -61,7 +63,9 @@ void IncidentStore::merge(const QList<DiagnosticFinding> &findings, const QDateT
             record.title = finding->title;
             record.lastDetail = finding->detail;
             record.lastSeen = observedAt;
-            record.occurrences += 1;
+            // A count loaded at the largest value stays there rather than overflow.
+            if (record.occurrences < std::numeric_limits<qint64>::max())
+                record.occurrences += 1;
             record.isResolved = false;
             record.resolvedAt.reset();
         } else {

@@ -14,8 +14,7 @@ namespace {
 // Maximal runs of code points that pass the test; everything else separates,
 // empty runs are dropped. Works on code points so that a numeric character
 // outside the basic plane stays one character.
-template<typename Test>
-QList<QList<char32_t>> runsOf(const QString &text, Test inRun)
+template <typename Test> QList<QList<char32_t>> runsOf(const QString &text, Test inRun)
 {
     QList<QList<char32_t>> runs;
     QList<char32_t> current;
@@ -46,8 +45,8 @@ std::optional<quint64> readUnsigned(const QList<char32_t> &run, quint64 limit)
     for (char32_t c : run) {
         if (c < U'0' || c > U'9')
             return std::nullopt;
-        if (__builtin_mul_overflow(value, quint64(10), &value)
-            || __builtin_add_overflow(value, quint64(c - U'0'), &value) || value > limit)
+        if (__builtin_mul_overflow(value, quint64(10), &value) ||
+            __builtin_add_overflow(value, quint64(c - U'0'), &value) || value > limit)
             return std::nullopt;
     }
     return value;
@@ -79,16 +78,13 @@ QStringList SystemStatusService::defaultTemperatureTools()
     return {u"/opt/homebrew/bin/osx-cpu-temp"_s, u"/usr/local/bin/osx-cpu-temp"_s};
 }
 
-SystemStatusService::SystemStatusService(std::shared_ptr<CommandRunner> runner, std::shared_ptr<MachineInfo> machine,
+SystemStatusService::SystemStatusService(std::shared_ptr<CommandRunner> runner,
+                                         std::shared_ptr<MachineInfo> machine,
                                          std::shared_ptr<PowerSource> power, Clock clock, QString probeHost,
                                          QStringList temperatureTools, QString homePath)
-    : m_runner(std::move(runner))
-    , m_machine(std::move(machine))
-    , m_power(std::move(power))
-    , m_clock(std::move(clock))
-    , m_probeHost(std::move(probeHost))
-    , m_temperatureTools(std::move(temperatureTools))
-    , m_homePath(std::move(homePath))
+    : m_runner(std::move(runner)), m_machine(std::move(machine)), m_power(std::move(power)),
+      m_clock(std::move(clock)), m_probeHost(std::move(probeHost)),
+      m_temperatureTools(std::move(temperatureTools)), m_homePath(std::move(homePath))
 {
     m_executor.setMaxThreadCount(1);
 }
@@ -101,6 +97,15 @@ SystemStatusService::~SystemStatusService()
 QFuture<SystemStatusSnapshot> SystemStatusService::capture()
 {
     return QtConcurrent::run(&m_executor, [this] { return takeSnapshot(); });
+}
+
+const SystemStatusSnapshot &SystemStatusService::emptySnapshot() const
+{
+    std::call_once(m_emptyMade, [this] {
+        m_empty = SystemStatusSnapshot::empty(m_clock(), m_machine->physicalMemoryBytes(),
+                                              m_machine->isLowPowerModeEnabled(), m_machine->uptimeSeconds());
+    });
+    return *m_empty;
 }
 
 SystemStatusSnapshot SystemStatusService::takeSnapshot() const
@@ -232,8 +237,8 @@ std::optional<quint64> SystemStatusService::memoryUsedFromVmStat(const QString &
     const quint64 compressed = pages("Pages occupied by compressor"_L1);
     quint64 sum = 0;
     quint64 used = 0;
-    if (__builtin_add_overflow(active, wired, &sum) || __builtin_add_overflow(sum, compressed, &sum)
-        || __builtin_mul_overflow(sum, quint64(*pageSize), &used))
+    if (__builtin_add_overflow(active, wired, &sum) || __builtin_add_overflow(sum, compressed, &sum) ||
+        __builtin_mul_overflow(sum, quint64(*pageSize), &used))
         return std::nullopt;
     return used;
 }

@@ -13,6 +13,7 @@
 #include <QThreadPool>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 
 // Samples the machine: processor load and usage, temperature, thermal state,
@@ -36,6 +37,11 @@ public:
 
     // One snapshot; a measurement that cannot be taken is absent, never an error.
     QFuture<SystemStatusSnapshot> capture();
+
+    // The snapshot that stands before the first capture, with this sampler's clock and
+    // machine: made once, on first use, and then kept as long as the sampler, which the
+    // coordinator keeps for the life of the process.
+    const SystemStatusSnapshot &emptySnapshot() const;
 
     // The readers of the tools' text, each giving absent (or 0) for what it cannot read.
     // User plus system share from top's "CPU usage:" line.
@@ -63,6 +69,8 @@ private:
     QString m_probeHost;
     QStringList m_temperatureTools;
     QString m_homePath;
+    mutable std::once_flag m_emptyMade;
+    mutable std::optional<SystemStatusSnapshot> m_empty;
     // Last, so that it is destroyed first: its destructor waits for a running capture.
     QThreadPool m_executor;
 };

@@ -1,11 +1,16 @@
 #include "Services/UserDefaults.h"
 
+#include "Platform/UserLocations.h"
+
 #include <QSettings>
 
 using namespace Qt::StringLiterals;
 
 static QSettings settings()
 {
+    // QSettings fixes its folder at first use and takes a relative XDG_CONFIG_HOME as it
+    // stands; naming the folder every time keeps the file where the user's settings belong.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, UserLocations::configHome());
     return QSettings(u"tarnfield"_s, u"Syncwarden"_s);
 }
 

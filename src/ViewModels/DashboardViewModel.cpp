@@ -38,7 +38,7 @@ DashboardViewModel::DashboardViewModel(
       m_panels(panels ? std::move(panels) : systemFilePanels()),
       m_fileReveal(fileReveal ? std::move(fileReveal) : systemFileReveal()),
       m_timerFactory(std::move(timerFactory)), m_clock(std::move(clock)), m_report(SyncHealthReport::empty()),
-      m_systemStatus(SystemStatusSnapshot::empty())
+      m_systemStatus(m_systemStatusService->emptySnapshot())
 {
     m_incidents = m_incidentStore->records();
 
