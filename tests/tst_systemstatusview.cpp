@@ -247,7 +247,7 @@ void TestSystemStatusView::beforeFirstRefresh()
 {
     m_coordinator = MachineFixture::makeCoordinator(m_dir->path(), Machine::everyValue);
     SystemStatusView view(m_coordinator);
-    const SystemStatusSnapshot &empty = SystemStatusSnapshot::empty();
+    const SystemStatusSnapshot empty = m_coordinator->systemStatus();
     QCOMPARE(view.scaffold()->titleLabel()->text(), u"Live Status"_s);
     QCOMPARE(view.scaffold()->subtitleLabel()->text(),
              u"Hardware and subsystem signals that affect reliability and confidence."_s);
