@@ -41,6 +41,8 @@ void ElidedLabel::setMaximumLines(int lines)
     m_maximumLines = qMax(1, lines);
     QSizePolicy policy = sizePolicy();
     policy.setHeightForWidth(m_maximumLines > 1);
+    // A fixed height would pin wrapped text to the one-line height of the size hint.
+    policy.setVerticalPolicy(m_maximumLines > 1 ? QSizePolicy::Preferred : QSizePolicy::Fixed);
     setSizePolicy(policy);
     updateGeometry();
     update();
@@ -64,7 +66,9 @@ QStringList ElidedLabel::shownLines(int width) const
         if (lines.size() == m_maximumLines - 1) {
             QString rest = text.mid(line.textStart());
             rest.replace(QChar::LineSeparator, u' ');
-            lines.append(metrics.elidedText(rest, Qt::ElideRight, width));
+            // Cut in the middle: the first lines keep the start, the last one the end.
+            lines.append(
+                metrics.elidedText(rest, m_mode == Qt::ElideMiddle ? Qt::ElideLeft : Qt::ElideRight, width));
             break;
         }
         QString shown = text.mid(line.textStart(), line.textLength());

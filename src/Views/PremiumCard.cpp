@@ -61,12 +61,13 @@ QLayout *holdingLayout(QLayout *layout, QWidget *card)
 } // namespace
 
 // Content that holds a spacer or another expanding item makes the card fill its column.
+// The height is never capped at the size hint, so wrapped text gets the lines it needs.
 void PremiumCard::followContentWidth()
 {
     const bool fills = m_content->expandingDirections() & Qt::Horizontal;
     const QSizePolicy::Policy wanted = fills ? QSizePolicy::Expanding : QSizePolicy::Maximum;
     if (sizePolicy().horizontalPolicy() != wanted)
-        setSizePolicy(wanted, QSizePolicy::Maximum);
+        setSizePolicy(wanted, QSizePolicy::Preferred);
     if (m_narrowAlignment == Qt::AlignLeft || !parentWidget())
         return;
     if (QLayout *layout = holdingLayout(parentWidget()->layout(), this)) {
