@@ -157,13 +157,17 @@ void ScoreTimelineChartView::setSnapshots(const QList<ScanSnapshot> &snapshots, 
         QDateTime first = m_ascending.first().timestamp;
         QDateTime last = m_ascending.last().timestamp;
         if (first == last) {
-            first = first.addSecs(-60);
-            last = last.addSecs(60);
+            first = first.addSecs(-300);
+            last = last.addSecs(300);
         }
         m_timeAxis->setRange(first, last);
+        // Times of day within a day (with seconds when the marks are under a minute
+        // apart), dates beyond.
         const qint64 span = first.secsTo(last);
-        // Times of day within a day, dates beyond.
-        m_timeAxis->setFormat(span <= 86400 ? QLocale().timeFormat(QLocale::ShortFormat) : u"MMM d"_s);
+        QString format = QLocale().timeFormat(QLocale::ShortFormat);
+        if (span < 3 * 60)
+            format.replace(u"mm"_s, u"mm:ss"_s);
+        m_timeAxis->setFormat(span <= 86400 ? format : u"MMM d"_s);
     }
     redrawCurve();
 }
