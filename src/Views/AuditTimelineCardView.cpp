@@ -83,18 +83,24 @@ void AuditTimelineCardView::showValues()
         return;
     m_built = true;
     m_shownIds = ids;
-    qDeleteAll(m_rows);
     m_rows.clear();
+    delete m_rowHolder;
+    // Built before it is shown, so the page lays out once for all lines.
+    m_rowHolder = new QWidget;
+    auto *rows = new QVBoxLayout(m_rowHolder);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(12);
     for (const ScanSnapshot &snapshot : history) {
-        QWidget *row = timelineRow(snapshot);
+        QWidget *row = timelineRow(snapshot, m_rowHolder);
         m_rows.append(row);
-        m_list->addWidget(row);
+        rows->addWidget(row);
     }
+    m_list->addWidget(m_rowHolder);
 }
 
-QWidget *AuditTimelineCardView::timelineRow(const ScanSnapshot &snapshot)
+QWidget *AuditTimelineCardView::timelineRow(const ScanSnapshot &snapshot, QWidget *parent)
 {
-    auto *row = new QWidget(this);
+    auto *row = new QWidget(parent);
     row->setObjectName(u"timelineRow"_s);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);

@@ -37,7 +37,7 @@ public:
     static QColor badgeColor(bool safeToClose);
 
 private:
-    QWidget *timelineRow(const ScanSnapshot &snapshot);
+    QWidget *timelineRow(const ScanSnapshot &snapshot, QWidget *parent);
 
     DashboardViewModel *m_viewModel;
     QPushButton *m_export;
@@ -45,6 +45,7 @@ private:
     QWidget *m_empty = nullptr;
     ScoreTimelineChartView *m_chart;
     QVBoxLayout *m_list;
+    QWidget *m_rowHolder = nullptr;
     QList<QWidget *> m_rows;
     QList<QUuid> m_shownIds;
     bool m_built = false;

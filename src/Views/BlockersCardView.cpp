@@ -7,6 +7,7 @@
 #include "Views/SymbolIcons.h"
 #include "Views/Theme.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -76,12 +77,12 @@ QColor BlockersCardView::iconColor(BlockerReason reason)
 
 void BlockersCardView::clearRows()
 {
-    qDeleteAll(m_rows);
     m_rows.clear();
     m_ages.clear();
     m_shownIds.clear();
-    delete m_empty;
     m_empty = nullptr;
+    delete m_rowHolder;
+    m_rowHolder = nullptr;
 }
 
 void BlockersCardView::showValues()
@@ -95,17 +96,24 @@ void BlockersCardView::showValues()
     const bool same = ids == m_shownIds && (m_empty != nullptr) == shown.isEmpty();
     if (!same) {
         clearRows();
+        // Built before it is shown, so the page lays out once for all rows.
+        auto *holder = new QWidget;
+        auto *rows = new QVBoxLayout(holder);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(12);
         if (shown.isEmpty()) {
             m_empty = DashboardPanel::emptyState(
                 u"No blockers detected"_s, u"Your watched folders currently show no obvious sync blockers."_s,
-                this);
-            m_list->addWidget(m_empty);
+                holder);
+            rows->addWidget(m_empty);
         }
         for (const SyncBlocker &blocker : shown) {
-            QWidget *row = blockerRow(blocker);
+            QWidget *row = blockerRow(blocker, holder);
             m_rows.append(row);
-            m_list->addWidget(row);
+            rows->addWidget(row);
         }
+        m_rowHolder = holder;
+        m_list->addWidget(holder);
         m_shownIds = ids;
     }
     // Ages move on with every redraw.
@@ -114,9 +122,9 @@ void BlockersCardView::showValues()
         m_ages.at(i)->setText(ageText(shown.at(i).lastModified, now));
 }
 
-QWidget *BlockersCardView::blockerRow(const SyncBlocker &blocker)
+QWidget *BlockersCardView::blockerRow(const SyncBlocker &blocker, QWidget *parent)
 {
-    auto *row = new DashboardPanel(0.06, QMargins(12, 12, 12, 12), 0, this);
+    auto *row = new DashboardPanel(0.06, QMargins(12, 12, 12, 12), 0, parent);
     row->setObjectName(u"blockerRow"_s);
     auto *line = new QHBoxLayout;
     line->setSpacing(10);
@@ -126,7 +134,7 @@ QWidget *BlockersCardView::blockerRow(const SyncBlocker &blocker)
     icon->setObjectName(u"blockerIcon"_s);
     const QColor colour = iconColor(blocker.reason);
     const int side = Theme::font(Theme::TextStyle::headline).pixelSize() + 3;
-    const qreal ratio = devicePixelRatioF();
+    const qreal ratio = qApp->devicePixelRatio();
     QImage image = SymbolIcons::image(u"exclamationmark.circle.fill"_s, colour, qRound(side * ratio));
     image.setDevicePixelRatio(ratio);
     icon->setPixmap(QPixmap::fromImage(image));

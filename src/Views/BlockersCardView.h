@@ -39,7 +39,7 @@ public:
     static QColor iconColor(BlockerReason reason);
 
 private:
-    QWidget *blockerRow(const SyncBlocker &blocker);
+    QWidget *blockerRow(const SyncBlocker &blocker, QWidget *parent);
     void clearRows();
 
     DashboardViewModel *m_viewModel;
@@ -47,6 +47,7 @@ private:
     QLabel *m_count;
     QVBoxLayout *m_list;
     QWidget *m_empty = nullptr;
+    QWidget *m_rowHolder = nullptr;
     QList<QWidget *> m_rows;
     QList<QLabel *> m_ages;
     // The blockers the rows show, to rebuild them only for a new report.

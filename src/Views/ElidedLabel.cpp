@@ -12,6 +12,7 @@ ElidedLabel::ElidedLabel(QWidget *parent) : QWidget(parent)
 void ElidedLabel::setText(const QString &text)
 {
     m_text = text;
+    m_cachedWidth = -1;
     setToolTip(text);
     setAccessibleName(text);
     updateGeometry();
@@ -39,6 +40,7 @@ void ElidedLabel::setAlignment(Qt::Alignment alignment)
 void ElidedLabel::setMaximumLines(int lines)
 {
     m_maximumLines = qMax(1, lines);
+    m_cachedWidth = -1;
     QSizePolicy policy = sizePolicy();
     policy.setHeightForWidth(m_maximumLines > 1);
     // A fixed height would pin wrapped text to the one-line height of the size hint.
@@ -102,8 +104,14 @@ int ElidedLabel::heightForWidth(int width) const
 {
     if (m_maximumLines <= 1)
         return fontMetrics().height();
+    // Layouts ask again and again for the same width; the wrapping is worked out once.
+    if (width == m_cachedWidth && font() == m_cachedFont)
+        return m_cachedHeight;
     const qsizetype lines = qMax<qsizetype>(1, shownLines(width).size());
-    return fontMetrics().lineSpacing() * int(lines);
+    m_cachedWidth = width;
+    m_cachedFont = font();
+    m_cachedHeight = fontMetrics().lineSpacing() * int(lines);
+    return m_cachedHeight;
 }
 
 QSize ElidedLabel::minimumSizeHint() const

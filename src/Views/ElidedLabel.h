@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -43,4 +44,7 @@ private:
     Qt::TextElideMode m_mode = Qt::ElideRight;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
     int m_maximumLines = 1;
+    mutable int m_cachedWidth = -1;
+    mutable int m_cachedHeight = 0;
+    mutable QFont m_cachedFont;
 };

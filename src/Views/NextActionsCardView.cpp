@@ -41,19 +41,26 @@ void NextActionsCardView::showValues()
         ids.append(action.id);
     if (ids == m_shownIds && m_rows.size() == actions.size())
         return;
-    qDeleteAll(m_rows);
     m_rows.clear();
+    delete m_rowHolder;
+    // Built before it is shown, so the page lays out once for all rows.
+    m_rowHolder = new QWidget;
+    auto *rows = new QVBoxLayout(m_rowHolder);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(12);
     for (const RecommendedAction &action : actions) {
-        QWidget *row = actionRow(action.rank, action.title, action.detail);
+        QWidget *row = actionRow(action.rank, action.title, action.detail, m_rowHolder);
         m_rows.append(row);
-        m_list->addWidget(row);
+        rows->addWidget(row);
     }
+    m_list->addWidget(m_rowHolder);
     m_shownIds = ids;
 }
 
-QWidget *NextActionsCardView::actionRow(qint64 rank, const QString &title, const QString &detail)
+QWidget *NextActionsCardView::actionRow(qint64 rank, const QString &title, const QString &detail,
+                                        QWidget *parent)
 {
-    auto *row = new QWidget(this);
+    auto *row = new QWidget(parent);
     row->setObjectName(u"actionRow"_s);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);

@@ -23,10 +23,11 @@ public:
     QList<QWidget *> rows() const { return m_rows; }
 
 private:
-    QWidget *actionRow(qint64 rank, const QString &title, const QString &detail);
+    QWidget *actionRow(qint64 rank, const QString &title, const QString &detail, QWidget *parent);
 
     DashboardViewModel *m_viewModel;
     QVBoxLayout *m_list;
+    QWidget *m_rowHolder = nullptr;
     QList<QWidget *> m_rows;
     QList<QUuid> m_shownIds;
 };
