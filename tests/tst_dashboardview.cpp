@@ -119,11 +119,14 @@ bool writeHistory(const QString &dir, const QList<ScanSnapshot> &snapshots)
                                      JsonCodec::encodePretty(encodeRecordList(snapshots)));
 }
 
+// The texts of the named widgets that are not hidden.
 template <typename T> QStringList texts(QWidget *within, const QString &name)
 {
     QStringList found;
-    for (T *widget : within->findChildren<T *>(name))
-        found.append(widget->text());
+    for (T *widget : within->findChildren<T *>(name)) {
+        if (!widget->isHidden())
+            found.append(widget->text());
+    }
     return found;
 }
 
@@ -818,13 +821,25 @@ void TestDashboardView::blockersCardListsTheFirstFive()
     QCOMPARE(BlockersCardView::fileName(u"/a/b/report.pdf"_s), u"report.pdf"_s);
     QCOMPARE(BlockersCardView::fileName(u"/a/folder/"_s), u"folder"_s);
     QCOMPARE(BlockersCardView::fileName(u"/"_s), u"/"_s);
-    // A repeat of the same report keeps the rows; a new scan replaces them.
-    QWidget *first = card->rows().first();
-    card->showValues();
-    QCOMPARE(card->rows().first(), first);
+    // A new scan fills the rows again with its own blockers; no more rows are made.
     QVERIFY(ViewFixture::refreshAndWait(m_coordinator));
-    QTRY_VERIFY(card->rows().first() != first);
+    QTRY_COMPARE(card->findChildren<QWidget *>(u"blockerRow"_s).size(), 5);
     QCOMPARE(card->rows().size(), 5);
+    QCOMPARE(card->rows().last()->findChild<ElidedLabel *>(u"blockerPath"_s)->text(),
+             m_coordinator->report().blockers.at(4).filePath);
+
+    // Fewer blockers hide the rows left over; none shows the empty state.
+    auto fileSystem = std::make_shared<ListedFileSystem>();
+    const QString missing = m_dir->path() + u"/Gone"_s;
+    makeListedCoordinator(fileSystem);
+    while (!m_coordinator->watchlist()->folders().isEmpty())
+        m_coordinator->watchlist()->removeFolder(m_coordinator->watchlist()->folders().first().id);
+    m_coordinator->watchlist()->addFolder(QUrl::fromLocalFile(missing));
+    QVERIFY(ViewFixture::refreshAndWait(m_coordinator));
+    DashboardView other(m_coordinator, nullptr, [] { return fixedNow; });
+    QCOMPARE(other.blockersCard()->rows().size(), 1);
+    QCOMPARE(other.blockersCard()->countLabel()->text(), u"1 total"_s);
+    QVERIFY(!other.blockersCard()->emptyState());
 }
 
 void TestDashboardView::blockerIconsFollowTheReason_data()
@@ -865,6 +880,11 @@ void TestDashboardView::revealButtonsAskTheCoordinator()
     m_coordinator->watchlist()->addFolder(QUrl::fromLocalFile(missing));
     QVERIFY(ViewFixture::refreshAndWait(m_coordinator));
     DashboardView view(m_coordinator, nullptr, [] { return fixedNow; });
+    view.resize(1000, 800);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(ViewFixture::waitIdle(m_coordinator));
+    QTest::qWait(0);
     QCOMPARE(view.blockersCard()->rows().size(), 2);
     for (QWidget *row : view.blockersCard()->rows()) {
         auto *reveal = row->findChild<QPushButton *>(u"revealButton"_s);

@@ -83,74 +83,84 @@ void AuditTimelineCardView::showValues()
         return;
     m_built = true;
     m_shownIds = ids;
+    // The line widgets are made once and filled again, so a new scan costs one relayout.
+    while (m_lines.size() < history.size())
+        m_lines.append(timelineRow());
     m_rows.clear();
-    delete m_rowHolder;
-    // Built before it is shown, so the page lays out once for all lines.
-    m_rowHolder = new QWidget;
-    auto *rows = new QVBoxLayout(m_rowHolder);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(12);
-    for (const ScanSnapshot &snapshot : history) {
-        QWidget *row = timelineRow(snapshot, m_rowHolder);
-        m_rows.append(row);
-        rows->addWidget(row);
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        if (i < history.size()) {
+            fillRow(m_lines.at(i), history.at(i));
+            m_rows.append(m_lines.at(i).row);
+        }
+        m_lines.at(i).row->setVisible(i < history.size());
     }
-    m_list->addWidget(m_rowHolder);
 }
 
-QWidget *AuditTimelineCardView::timelineRow(const ScanSnapshot &snapshot, QWidget *parent)
+void AuditTimelineCardView::fillRow(const Line &line, const ScanSnapshot &snapshot)
 {
-    auto *row = new QWidget(parent);
+    line.time->setText(DisplayFormat::timeOfDay(snapshot.timestamp));
+    line.score->setText(tr("Score ") + QString::number(snapshot.score));
+    Theme::setTextColor(line.score, scoreColor(snapshot.status));
+    line.badge->setText(snapshot.safeToClose ? tr("Safe") : tr("Hold"));
+    if (line.badge->property("safe") != QVariant(snapshot.safeToClose)) {
+        line.badge->setProperty("safe", snapshot.safeToClose);
+        const QColor badge = badgeColor(snapshot.safeToClose);
+        Theme::setTextColor(line.badge, badge);
+        line.badge->setStyleSheet(
+            u"QLabel { background: rgba(%1,%2,%3,51); border-radius: %4px; padding: 0px 8px; }"_s
+                .arg(badge.red())
+                .arg(badge.green())
+                .arg(badge.blue())
+                .arg(line.badge->height() / 2));
+    }
+    line.blockers->setText(QString::number(snapshot.blockerCount) + tr(" blockers"));
+    line.local->setVisible(snapshot.localAvailabilityScore.has_value());
+    line.local->setText(snapshot.localAvailabilityScore
+                            ? tr("Local ") + QString::number(*snapshot.localAvailabilityScore)
+                            : QString());
+    line.reason->setVisible(snapshot.topBlockerReason.has_value());
+    line.reason->setText(snapshot.topBlockerReason ? title(*snapshot.topBlockerReason) : QString());
+}
+
+// One empty line: time, score, verdict badge, blocker count, local score, spacer, reason.
+AuditTimelineCardView::Line AuditTimelineCardView::timelineRow()
+{
+    Line line{};
+    auto *row = new QWidget(this);
     row->setObjectName(u"timelineRow"_s);
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(10);
-    line->setAlignment(Qt::AlignTop);
+    line.row = row;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    layout->setAlignment(Qt::AlignTop);
 
-    QLabel *time = Theme::label(DisplayFormat::timeOfDay(snapshot.timestamp),
-                                Theme::font(Theme::TextStyle::caption), Theme::white(0.7), row);
-    time->setObjectName(u"timelineTime"_s);
-    time->setMinimumWidth(94);
-    line->addWidget(time, 0, Qt::AlignTop);
-    QLabel *score = Theme::label(tr("Score ") + QString::number(snapshot.score),
-                                 Theme::font(Theme::TextStyle::subheadline, QFont::DemiBold),
-                                 scoreColor(snapshot.status), row);
-    score->setObjectName(u"timelineScore"_s);
-    score->setMinimumWidth(84);
-    line->addWidget(score, 0, Qt::AlignTop);
-
-    const QColor badge = badgeColor(snapshot.safeToClose);
-    QLabel *verdict = Theme::label(snapshot.safeToClose ? tr("Safe") : tr("Hold"),
-                                   Theme::font(Theme::TextStyle::caption, QFont::DemiBold), badge, row);
-    verdict->setObjectName(u"timelineBadge"_s);
-    const int badgeHeight = verdict->fontMetrics().height() + 8;
-    verdict->setFixedHeight(badgeHeight);
-    verdict->setStyleSheet(
-        u"QLabel { background: rgba(%1,%2,%3,51); border-radius: %4px; padding: 0px 8px; }"_s.arg(badge.red())
-            .arg(badge.green())
-            .arg(badge.blue())
-            .arg(badgeHeight / 2));
-    line->addWidget(verdict, 0, Qt::AlignTop);
-
-    QLabel *blockers = Theme::label(QString::number(snapshot.blockerCount) + tr(" blockers"),
-                                    Theme::font(Theme::TextStyle::caption), Theme::white(0.68), row);
-    blockers->setObjectName(u"timelineBlockers"_s);
-    line->addWidget(blockers, 0, Qt::AlignTop);
-    if (snapshot.localAvailabilityScore) {
-        QLabel *local = Theme::label(tr("Local ") + QString::number(*snapshot.localAvailabilityScore),
-                                     Theme::font(Theme::TextStyle::caption2), Theme::white(0.55), row);
-        local->setObjectName(u"timelineLocal"_s);
-        line->addWidget(local, 0, Qt::AlignTop);
-    }
-    line->addStretch(1);
-    if (snapshot.topBlockerReason) {
-        auto *reason = new ElidedLabel(row);
-        reason->setObjectName(u"timelineReason"_s);
-        reason->setFont(Theme::font(Theme::TextStyle::caption));
-        reason->setColor(Theme::white(0.62));
-        reason->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        reason->setText(title(*snapshot.topBlockerReason));
-        line->addWidget(reason, 0, Qt::AlignTop);
-    }
-    return row;
+    line.time = Theme::label(QString(), Theme::font(Theme::TextStyle::caption), Theme::white(0.7), row);
+    line.time->setObjectName(u"timelineTime"_s);
+    line.time->setMinimumWidth(94);
+    layout->addWidget(line.time, 0, Qt::AlignTop);
+    line.score = Theme::label(QString(), Theme::font(Theme::TextStyle::subheadline, QFont::DemiBold),
+                              Theme::white(), row);
+    line.score->setObjectName(u"timelineScore"_s);
+    line.score->setMinimumWidth(84);
+    layout->addWidget(line.score, 0, Qt::AlignTop);
+    line.badge =
+        Theme::label(QString(), Theme::font(Theme::TextStyle::caption, QFont::DemiBold), Theme::white(), row);
+    line.badge->setObjectName(u"timelineBadge"_s);
+    line.badge->setFixedHeight(line.badge->fontMetrics().height() + 8);
+    layout->addWidget(line.badge, 0, Qt::AlignTop);
+    line.blockers = Theme::label(QString(), Theme::font(Theme::TextStyle::caption), Theme::white(0.68), row);
+    line.blockers->setObjectName(u"timelineBlockers"_s);
+    layout->addWidget(line.blockers, 0, Qt::AlignTop);
+    line.local = Theme::label(QString(), Theme::font(Theme::TextStyle::caption2), Theme::white(0.55), row);
+    line.local->setObjectName(u"timelineLocal"_s);
+    layout->addWidget(line.local, 0, Qt::AlignTop);
+    layout->addStretch(1);
+    line.reason = new ElidedLabel(row);
+    line.reason->setObjectName(u"timelineReason"_s);
+    line.reason->setFont(Theme::font(Theme::TextStyle::caption));
+    line.reason->setColor(Theme::white(0.62));
+    line.reason->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    layout->addWidget(line.reason, 0, Qt::AlignTop);
+    m_list->addWidget(row);
+    return line;
 }

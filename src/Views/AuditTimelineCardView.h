@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class DashboardViewModel;
+class ElidedLabel;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -29,6 +30,7 @@ public:
     QPushButton *exportButton() const { return m_export; }
     QLabel *exportNote() const { return m_note; }
     ScoreTimelineChartView *chart() const { return m_chart; }
+    // The lines in use, newest first.
     QList<QWidget *> rows() const { return m_rows; }
     QWidget *emptyState() const { return m_empty; }
 
@@ -37,7 +39,18 @@ public:
     static QColor badgeColor(bool safeToClose);
 
 private:
-    QWidget *timelineRow(const ScanSnapshot &snapshot, QWidget *parent);
+    struct Line
+    {
+        QWidget *row;
+        QLabel *time;
+        QLabel *score;
+        QLabel *badge;
+        QLabel *blockers;
+        QLabel *local;
+        ElidedLabel *reason;
+    };
+    Line timelineRow();
+    void fillRow(const Line &line, const ScanSnapshot &snapshot);
 
     DashboardViewModel *m_viewModel;
     QPushButton *m_export;
@@ -45,7 +58,7 @@ private:
     QWidget *m_empty = nullptr;
     ScoreTimelineChartView *m_chart;
     QVBoxLayout *m_list;
-    QWidget *m_rowHolder = nullptr;
+    QList<Line> m_lines;
     QList<QWidget *> m_rows;
     QList<QUuid> m_shownIds;
     bool m_built = false;

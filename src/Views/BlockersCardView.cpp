@@ -36,6 +36,9 @@ BlockersCardView::BlockersCardView(DashboardViewModel *viewModel, Clock clock, Q
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(12);
     content->addLayout(m_list);
+    m_empty = DashboardPanel::emptyState(
+        u"No blockers detected"_s, u"Your watched folders currently show no obvious sync blockers."_s, this);
+    m_list->addWidget(m_empty);
     showValues();
 }
 
@@ -75,127 +78,130 @@ QColor BlockersCardView::iconColor(BlockerReason reason)
     return Theme::named(Theme::NamedColor::red);
 }
 
-void BlockersCardView::clearRows()
+QList<QWidget *> BlockersCardView::rows() const
 {
-    m_rows.clear();
-    m_ages.clear();
-    m_shownIds.clear();
-    m_empty = nullptr;
-    delete m_rowHolder;
-    m_rowHolder = nullptr;
+    QList<QWidget *> panels;
+    for (qsizetype i = 0; i < m_inUse; ++i)
+        panels.append(m_rows.at(i).panel);
+    return panels;
+}
+
+QWidget *BlockersCardView::emptyState() const
+{
+    return m_inUse == 0 ? m_empty : nullptr;
 }
 
 void BlockersCardView::showValues()
 {
     const QList<SyncBlocker> &blockers = m_viewModel->report().blockers;
     m_count->setText(QString::number(blockers.size()) + tr(" total"));
-    const QList<SyncBlocker> shown = blockers.first(std::min(blockers.size(), shownBlockers));
+    const qsizetype count = std::min(blockers.size(), shownBlockers);
     QList<QUuid> ids;
-    for (const SyncBlocker &blocker : shown)
-        ids.append(blocker.id);
-    const bool same = ids == m_shownIds && (m_empty != nullptr) == shown.isEmpty();
-    if (!same) {
-        clearRows();
-        // Built before it is shown, so the page lays out once for all rows.
-        auto *holder = new QWidget;
-        auto *rows = new QVBoxLayout(holder);
-        rows->setContentsMargins(0, 0, 0, 0);
-        rows->setSpacing(12);
-        if (shown.isEmpty()) {
-            m_empty = DashboardPanel::emptyState(
-                u"No blockers detected"_s, u"Your watched folders currently show no obvious sync blockers."_s,
-                holder);
-            rows->addWidget(m_empty);
+    for (qsizetype i = 0; i < count; ++i)
+        ids.append(blockers.at(i).id);
+    if (ids != m_shownIds) {
+        while (m_rows.size() < count)
+            m_rows.append(blockerRow(m_rows.size()));
+        m_paths.resize(m_rows.size());
+        for (qsizetype i = 0; i < m_rows.size(); ++i) {
+            if (i < count)
+                fillRow(i, blockers.at(i));
+            m_rows.at(i).panel->setVisible(i < count);
         }
-        for (const SyncBlocker &blocker : shown) {
-            QWidget *row = blockerRow(blocker, holder);
-            m_rows.append(row);
-            rows->addWidget(row);
-        }
-        m_rowHolder = holder;
-        m_list->addWidget(holder);
+        m_inUse = count;
+        m_empty->setVisible(count == 0);
         m_shownIds = ids;
     }
     // Ages move on with every redraw.
     const QDateTime now = m_clock();
-    for (qsizetype i = 0; i < shown.size(); ++i)
-        m_ages.at(i)->setText(ageText(shown.at(i).lastModified, now));
+    for (qsizetype i = 0; i < count; ++i)
+        m_rows.at(i).age->setText(ageText(blockers.at(i).lastModified, now));
 }
 
-QWidget *BlockersCardView::blockerRow(const SyncBlocker &blocker, QWidget *parent)
+void BlockersCardView::fillRow(qsizetype index, const SyncBlocker &blocker)
 {
-    auto *row = new DashboardPanel(0.06, QMargins(12, 12, 12, 12), 0, parent);
-    row->setObjectName(u"blockerRow"_s);
-    auto *line = new QHBoxLayout;
-    line->setSpacing(10);
-    row->contentLayout()->addLayout(line);
-
-    auto *icon = new QLabel(row);
-    icon->setObjectName(u"blockerIcon"_s);
+    const Row &row = m_rows.at(index);
     const QColor colour = iconColor(blocker.reason);
     const int side = Theme::font(Theme::TextStyle::headline).pixelSize() + 3;
     const qreal ratio = qApp->devicePixelRatio();
     QImage image = SymbolIcons::image(u"exclamationmark.circle.fill"_s, colour, qRound(side * ratio));
     image.setDevicePixelRatio(ratio);
-    icon->setPixmap(QPixmap::fromImage(image));
-    icon->setContentsMargins(0, 2, 0, 0);
-    icon->setProperty("iconColor", colour);
-    line->addWidget(icon, 0, Qt::AlignTop);
+    row.icon->setPixmap(QPixmap::fromImage(image));
+    row.icon->setProperty("iconColor", colour);
+    row.icon->setAccessibleName(title(blocker.reason));
+    row.reason->setText(title(blocker.reason));
+    row.name->setText(fileName(blocker.filePath));
+    row.path->setText(blocker.filePath);
+    row.details->setText(blocker.details);
+    row.folder->setText(blocker.folderName);
+    row.reveal->setAccessibleDescription(blocker.filePath);
+    row.reveal->setToolTip(blocker.filePath);
+    m_paths[index] = blocker.filePath;
+}
+
+// One row's widgets, empty until filled; its button reveals the path of its place.
+BlockersCardView::Row BlockersCardView::blockerRow(qsizetype index)
+{
+    Row parts{};
+    auto *row = new DashboardPanel(0.06, QMargins(12, 12, 12, 12), 0, this);
+    row->setObjectName(u"blockerRow"_s);
+    parts.panel = row;
+    auto *line = new QHBoxLayout;
+    line->setSpacing(10);
+    row->contentLayout()->addLayout(line);
+
+    parts.icon = new QLabel(row);
+    parts.icon->setObjectName(u"blockerIcon"_s);
+    parts.icon->setContentsMargins(0, 2, 0, 0);
+    line->addWidget(parts.icon, 0, Qt::AlignTop);
 
     auto *lines = new QVBoxLayout;
     lines->setSpacing(4);
     auto *titleLine = new QHBoxLayout;
-    QLabel *reason =
-        Theme::label(title(blocker.reason), Theme::font(Theme::TextStyle::headline), Theme::white(), row);
-    reason->setObjectName(u"blockerReason"_s);
-    icon->setAccessibleName(title(blocker.reason));
-    titleLine->addWidget(reason);
+    parts.reason = Theme::label(QString(), Theme::font(Theme::TextStyle::headline), Theme::white(), row);
+    parts.reason->setObjectName(u"blockerReason"_s);
+    titleLine->addWidget(parts.reason);
     titleLine->addStretch(1);
-    QLabel *age = Theme::label(QString(), Theme::font(Theme::TextStyle::caption2), Theme::white(0.55), row);
-    age->setObjectName(u"blockerAge"_s);
-    titleLine->addWidget(age);
-    m_ages.append(age);
+    parts.age = Theme::label(QString(), Theme::font(Theme::TextStyle::caption2), Theme::white(0.55), row);
+    parts.age->setObjectName(u"blockerAge"_s);
+    titleLine->addWidget(parts.age);
     lines->addLayout(titleLine);
 
-    QLabel *name = Theme::label(fileName(blocker.filePath), Theme::font(Theme::TextStyle::subheadline),
-                                Theme::white(0.86), row);
-    name->setObjectName(u"blockerFileName"_s);
-    name->setWordWrap(true);
-    lines->addWidget(name);
+    parts.name = Theme::label(QString(), Theme::font(Theme::TextStyle::subheadline), Theme::white(0.86), row);
+    parts.name->setObjectName(u"blockerFileName"_s);
+    parts.name->setWordWrap(true);
+    lines->addWidget(parts.name);
 
-    auto *path = new ElidedLabel(row);
-    path->setObjectName(u"blockerPath"_s);
-    path->setFont(Theme::font(Theme::TextStyle::caption));
-    path->setColor(Theme::white(0.8));
-    path->setMaximumLines(2);
-    path->setElideMode(Qt::ElideMiddle);
-    path->setText(blocker.filePath);
-    lines->addWidget(path);
+    parts.path = new ElidedLabel(row);
+    parts.path->setObjectName(u"blockerPath"_s);
+    parts.path->setFont(Theme::font(Theme::TextStyle::caption));
+    parts.path->setColor(Theme::white(0.8));
+    parts.path->setMaximumLines(2);
+    parts.path->setElideMode(Qt::ElideMiddle);
+    lines->addWidget(parts.path);
 
-    QLabel *details =
-        Theme::label(blocker.details, Theme::font(Theme::TextStyle::caption), Theme::white(0.78), row);
-    details->setObjectName(u"blockerDetails"_s);
-    details->setWordWrap(true);
-    lines->addWidget(details);
+    parts.details = Theme::label(QString(), Theme::font(Theme::TextStyle::caption), Theme::white(0.78), row);
+    parts.details->setObjectName(u"blockerDetails"_s);
+    parts.details->setWordWrap(true);
+    lines->addWidget(parts.details);
 
     auto *folderLine = new QHBoxLayout;
-    QLabel *folder =
-        Theme::label(blocker.folderName, Theme::font(Theme::TextStyle::caption2), Theme::white(0.5), row);
-    folder->setObjectName(u"blockerFolder"_s);
-    folderLine->addWidget(folder);
+    parts.folder = Theme::label(QString(), Theme::font(Theme::TextStyle::caption2), Theme::white(0.5), row);
+    parts.folder->setObjectName(u"blockerFolder"_s);
+    folderLine->addWidget(parts.folder);
     folderLine->addStretch(1);
-    auto *reveal = new QPushButton(u"Reveal in Finder"_s, row);
-    reveal->setObjectName(u"revealButton"_s);
-    reveal->setAccessibleName(u"Reveal in Finder"_s);
-    reveal->setAccessibleDescription(blocker.filePath);
-    reveal->setToolTip(blocker.filePath);
-    reveal->setStyleSheet(Theme::tintedButtonStyle(0.2));
-    reveal->setFont(Theme::font(Theme::TextStyle::caption));
-    const QString filePath = blocker.filePath;
-    connect(reveal, &QPushButton::clicked, m_viewModel,
-            [viewModel = m_viewModel, filePath] { viewModel->revealInFinder(filePath); });
-    folderLine->addWidget(reveal);
+    parts.reveal = new QPushButton(u"Reveal in Finder"_s, row);
+    parts.reveal->setObjectName(u"revealButton"_s);
+    parts.reveal->setAccessibleName(u"Reveal in Finder"_s);
+    parts.reveal->setStyleSheet(Theme::tintedButtonStyle(0.2));
+    parts.reveal->setFont(Theme::font(Theme::TextStyle::caption));
+    connect(parts.reveal, &QPushButton::clicked, m_viewModel, [this, index] {
+        if (index < m_inUse)
+            m_viewModel->revealInFinder(m_paths.at(index));
+    });
+    folderLine->addWidget(parts.reveal);
     lines->addLayout(folderLine);
     line->addLayout(lines, 1);
-    return row;
+    m_list->addWidget(row);
+    return parts;
 }

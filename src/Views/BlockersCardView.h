@@ -8,12 +8,15 @@
 #include <QWidget>
 
 class DashboardViewModel;
+class ElidedLabel;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 // The dashboard's "Top Blockers" card: the count of all blockers and rows for the first
 // five, each with its reason, file, path, details, folder, age and "Reveal in Finder".
-// Only those five are ever turned into widgets or texts.
+// Only those five are ever turned into widgets or texts; the row widgets are made once
+// and filled again for every new report, so a new report costs one relayout.
 class BlockersCardView final : public QWidget
 {
     Q_OBJECT
@@ -24,13 +27,15 @@ public:
 
     BlockersCardView(DashboardViewModel *viewModel, Clock clock, QWidget *parent = nullptr);
 
-    // Reads the coordinator's current report; rows are rebuilt only for other blockers,
-    // the ages on every call.
+    // Reads the coordinator's current report; rows are filled again only for other
+    // blockers, the ages on every call.
     void showValues();
 
     QLabel *countLabel() const { return m_count; }
-    QList<QWidget *> rows() const { return m_rows; }
-    QWidget *emptyState() const { return m_empty; }
+    // The rows in use, in the report's order.
+    QList<QWidget *> rows() const;
+    // The empty-state panel while there are no blockers, else null.
+    QWidget *emptyState() const;
 
     // "2d 3h old", or "Unknown age" without a date or a text for the interval.
     static QString ageText(const std::optional<QDateTime> &lastModified, const QDateTime &now);
@@ -39,17 +44,30 @@ public:
     static QColor iconColor(BlockerReason reason);
 
 private:
-    QWidget *blockerRow(const SyncBlocker &blocker, QWidget *parent);
-    void clearRows();
+    struct Row
+    {
+        QWidget *panel;
+        QLabel *icon;
+        QLabel *reason;
+        QLabel *age;
+        QLabel *name;
+        ElidedLabel *path;
+        QLabel *details;
+        QLabel *folder;
+        QPushButton *reveal;
+    };
+    Row blockerRow(qsizetype index);
+    void fillRow(qsizetype index, const SyncBlocker &blocker);
 
     DashboardViewModel *m_viewModel;
     Clock m_clock;
     QLabel *m_count;
     QVBoxLayout *m_list;
-    QWidget *m_empty = nullptr;
-    QWidget *m_rowHolder = nullptr;
-    QList<QWidget *> m_rows;
-    QList<QLabel *> m_ages;
-    // The blockers the rows show, to rebuild them only for a new report.
-    QList<QUuid> m_shownIds;
+    QWidget *m_empty;
+    QList<Row> m_rows;
+    qsizetype m_inUse = 0;
+    // The paths the rows' buttons reveal.
+    QStringList m_paths;
+    // The blockers the rows show, to fill them again only for a new report.
+    std::optional<QList<QUuid>> m_shownIds;
 };
