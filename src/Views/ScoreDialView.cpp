@@ -223,22 +223,29 @@ void ScoreDialView::paintEvent(QPaintEvent *)
     if (m_shownProgress <= 0)
         return;
 
-    // The glow: the arc in the status colour, blurred, 5 lower.
+    // The glow: the arc in the status colour, blurred, 5 lower. Blurred again only when
+    // the arc or its colour changed.
     const qreal ratio = devicePixelRatioF();
-    QImage glow(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    glow.setDevicePixelRatio(ratio);
-    glow.fill(Qt::transparent);
-    {
-        QPainter glowPainter(&glow);
-        glowPainter.setRenderHint(QPainter::Antialiasing);
-        const QColor colour = glowColor(m_status);
-        paintArc(glowPainter, &colour);
+    if (m_glow.isNull() || m_glowProgress != m_shownProgress || m_glowStatus != m_status ||
+        m_glow.devicePixelRatio() != ratio) {
+        QImage glow(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        glow.setDevicePixelRatio(ratio);
+        glow.fill(Qt::transparent);
+        {
+            QPainter glowPainter(&glow);
+            glowPainter.setRenderHint(QPainter::Antialiasing);
+            const QColor colour = glowColor(m_status);
+            paintArc(glowPainter, &colour);
+        }
+        const int blurRadius = qMax(1, qRound(m_shadowRadius * ratio / 3));
+        for (int pass = 0; pass < 3; ++pass) {
+            boxBlur(glow, blurRadius, true);
+            boxBlur(glow, blurRadius, false);
+        }
+        m_glow = glow;
+        m_glowProgress = m_shownProgress;
+        m_glowStatus = m_status;
     }
-    const int blurRadius = qMax(1, qRound(m_shadowRadius * ratio / 3));
-    for (int pass = 0; pass < 3; ++pass) {
-        boxBlur(glow, blurRadius, true);
-        boxBlur(glow, blurRadius, false);
-    }
-    painter.drawImage(QPointF(0, 5), glow);
+    painter.drawImage(QPointF(0, 5), m_glow);
     paintArc(painter, nullptr);
 }

@@ -55,6 +55,9 @@ private:
     qreal m_shadowRadius;
     qreal m_shownProgress;
     QVariantAnimation *m_spring = nullptr;
+    QImage m_glow;
+    qreal m_glowProgress = -1;
+    HealthState m_glowStatus = HealthState::warning;
     QLabel *m_scoreLabel;
     QLabel *m_caption;
 };
