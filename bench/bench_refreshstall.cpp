@@ -111,6 +111,7 @@ int main(int argc, char **argv)
 
     std::printf("folder %s\n", qPrintable(folder));
     qint64 worstGapNs = 0;
+    app.longestNs = 0;
     for (int cycle = 1; cycle <= cycles; ++cycle) {
         QEventLoop loop;
         qint64 publishStartNs = 0;
