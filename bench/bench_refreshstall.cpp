@@ -1,13 +1,16 @@
 // Longest stall of the GUI event loop while the coordinator runs refresh cycles
-// over one watched folder. Run by hand:
+// over one watched folder, with the whole dashboard shown and redrawn for every new
+// report. Run by hand:
 //   bench_refreshstall FOLDER [CYCLES]
 // FOLDER is typically a tree made by bench/make-tree. The program uses a data and
-// settings folder of its own under the system temporary folder.
+// settings folder of its own under the system temporary folder; without a display it
+// draws offscreen.
 
 #include "Services/WatchlistStore.h"
 #include "ViewModels/DashboardViewModel.h"
+#include "Views/DashboardView.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -19,6 +22,35 @@
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Tells which single event took longest on the GUI thread, and for whom.
+class TimedApplication final : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    qint64 longestNs = 0;
+    QString longestWhat;
+    int depth = 0;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        ++depth;
+        QElapsedTimer timer;
+        timer.start();
+        const bool handled = QApplication::notify(receiver, event);
+        const qint64 spent = timer.nsecsElapsed();
+        if (--depth == 0 && spent > longestNs) {
+            longestNs = spent;
+            longestWhat = QString::fromLatin1(receiver->metaObject()->className()) + u" event "_s +
+                          QString::number(int(event->type()));
+        }
+        return handled;
+    }
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -33,7 +65,10 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", QFile::encodeName(sandbox.filePath(u"data"_s)));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(sandbox.filePath(u"config"_s)));
 
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TimedApplication app(argc, argv);
     const QString folder = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     const int cycles = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     if (!QFileInfo(folder).isDir()) {
@@ -45,6 +80,21 @@ int main(int argc, char **argv)
     for (const WatchFolder &watched : coordinator.watchlist()->folders())
         coordinator.watchlist()->removeFolder(watched.id);
     coordinator.watchlist()->addFolder(QUrl::fromLocalFile(folder));
+
+    // The whole dashboard, shown: its showing starts one refresh, which ends before the
+    // measured cycles begin.
+    DashboardView dashboard(&coordinator);
+    dashboard.resize(1100, 900);
+    dashboard.show();
+    {
+        QEventLoop settle;
+        QObject::connect(&coordinator, &DashboardViewModel::isScanningChanged, &settle, [&] {
+            if (!coordinator.isScanning())
+                QTimer::singleShot(500, &settle, &QEventLoop::quit);
+        });
+        if (coordinator.isScanning())
+            settle.exec();
+    }
 
     // A 1 ms timer ticks whenever the loop is free; a long gap between ticks is a stall.
     QElapsedTimer clock;
@@ -61,6 +111,7 @@ int main(int argc, char **argv)
 
     std::printf("folder %s\n", qPrintable(folder));
     qint64 worstGapNs = 0;
+    app.longestNs = 0;
     for (int cycle = 1; cycle <= cycles; ++cycle) {
         QEventLoop loop;
         qint64 publishStartNs = 0;
@@ -89,6 +140,8 @@ int main(int argc, char **argv)
         QObject::disconnect(published);
         const qint64 cycleNs = clock.nsecsElapsed() - 200'000'000;
         worstGapNs = std::max(worstGapNs, longestGapNs);
+        std::printf("longest event %.2f ms: %s\n", app.longestNs / 1e6, qPrintable(app.longestWhat));
+        app.longestNs = 0;
         std::printf(
             "cycle %d: files %lld, blockers %lld, refresh() %.3f ms, publishing %.2f ms, cycle %.0f ms, "
             "longest loop gap %.2f ms\n",

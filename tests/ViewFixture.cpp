@@ -24,12 +24,21 @@ public:
 
 DashboardViewModel *ViewFixture::makeCoordinator(const QString &dir)
 {
+    return makeCoordinator(dir, nullptr, nullptr, nullptr);
+}
+
+DashboardViewModel *ViewFixture::makeCoordinator(const QString &dir, std::unique_ptr<ICloudScanEngine> engine,
+                                                 std::unique_ptr<FilePanels> panels,
+                                                 std::unique_ptr<FileReveal> reveal, Clock clock)
+{
     auto runner = std::make_shared<SilentCommandRunner>();
     return new DashboardViewModel(
         std::make_unique<WatchlistStore>(dir + u"/watchlist.json"_s, dir + u"/no-home"_s),
-        std::make_unique<ScanHistoryStore>(dir + u"/history.json"_s), nullptr,
+        std::make_unique<ScanHistoryStore>(dir + u"/history.json"_s), std::move(engine),
         std::make_unique<PlatformDiagnosticsService>(runner), std::make_unique<SystemStatusService>(runner),
         std::make_unique<IncidentStore>(dir + u"/incidents.json"_s),
         // No bus: the verdict notifications go nowhere.
-        std::make_unique<GuardrailNotificationService>(QDBusConnection(u"syncwarden-no-bus"_s)));
+        std::make_unique<GuardrailNotificationService>(QDBusConnection(u"syncwarden-no-bus"_s)),
+        std::move(panels), std::move(reveal), DashboardViewModel::makeRefreshTimer,
+        clock ? std::move(clock) : Clock(systemNow));
 }

@@ -54,6 +54,11 @@ inline void clearSettings()
 
 // A coordinator with its stores under dir and an empty watchlist.
 DashboardViewModel *makeCoordinator(const QString &dir);
+// The same with a scan engine, panels, file reveal and clock of the test's own (each
+// null or empty for the real one).
+DashboardViewModel *makeCoordinator(const QString &dir, std::unique_ptr<ICloudScanEngine> engine,
+                                    std::unique_ptr<FilePanels> panels, std::unique_ptr<FileReveal> reveal,
+                                    Clock clock = {});
 
 // Waits until no refresh is under way.
 inline bool waitIdle(DashboardViewModel *coordinator)

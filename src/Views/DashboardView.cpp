@@ -2,7 +2,11 @@
 
 #include "Models/VisualStyle.h"
 #include "ViewModels/DashboardViewModel.h"
+#include "Views/AuditTimelineCardView.h"
+#include "Views/AwarenessCardView.h"
+#include "Views/BlockersCardView.h"
 #include "Views/CapsuleView.h"
+#include "Views/NextActionsCardView.h"
 #include "Views/PremiumCard.h"
 #include "Views/ProgressSpinner.h"
 #include "Views/SegmentedPicker.h"
@@ -10,7 +14,9 @@
 #include "Views/TerminologyGuideView.h"
 #include "Views/Theme.h"
 #include "Views/ToggleSwitch.h"
+#include "Views/TrustCardView.h"
 #include "Views/ViewSettings.h"
+#include "Views/WatchlistCardView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,7 +27,7 @@
 
 using namespace Qt::StringLiterals;
 
-DashboardView::DashboardView(DashboardViewModel *viewModel, QWidget *parent)
+DashboardView::DashboardView(DashboardViewModel *viewModel, QWidget *parent, Clock clock)
     : QScrollArea(parent), m_viewModel(viewModel), m_column(new QWidget), m_cards(nullptr)
 {
     setObjectName(u"dashboard"_s);
@@ -49,6 +55,18 @@ DashboardView::DashboardView(DashboardViewModel *viewModel, QWidget *parent)
     m_cards->setSpacing(16);
     m_headerCard = buildHeaderCard();
     addCard(m_headerCard);
+    m_trust = new TrustCardView(m_viewModel);
+    addCard(wrapCard(m_trust));
+    m_awareness = new AwarenessCardView(m_viewModel);
+    addCard(wrapCard(m_awareness));
+    m_blockers = new BlockersCardView(m_viewModel, std::move(clock));
+    addCard(wrapCard(m_blockers));
+    m_actions = new NextActionsCardView(m_viewModel);
+    addCard(wrapCard(m_actions));
+    m_watchlistCard = new WatchlistCardView(m_viewModel);
+    addCard(wrapCard(m_watchlistCard));
+    m_timeline = new AuditTimelineCardView(m_viewModel);
+    addCard(wrapCard(m_timeline));
     outer->addLayout(m_cards);
     outer->addStretch(1);
     setWidget(surface);
@@ -57,10 +75,17 @@ DashboardView::DashboardView(DashboardViewModel *viewModel, QWidget *parent)
 
     connect(m_viewModel, &DashboardViewModel::reportChanged, this, &DashboardView::showStatus);
     connect(m_viewModel, &DashboardViewModel::isScanningChanged, this, &DashboardView::showScanning);
+    // The history is recorded after the report is published, in the same step: the cards
+    // are drawn once that step has ended, so they show the new report and its snapshot
+    // together.
+    connect(m_viewModel, &DashboardViewModel::reportChanged, this, &DashboardView::scheduleCardRedraw);
+    connect(m_viewModel, &DashboardViewModel::isScanningChanged, this, &DashboardView::scheduleCardRedraw);
+    connect(m_viewModel, &DashboardViewModel::exportNoteChanged, this, &DashboardView::scheduleCardRedraw);
     ViewSettings &settings = ViewSettings::instance();
     connect(&settings, &ViewSettings::visualStyleChanged, this, &DashboardView::showSettings);
     connect(&settings, &ViewSettings::motionEnabledChanged, this, &DashboardView::showSettings);
     connect(&settings, &ViewSettings::showTerminologyOnDashboardChanged, this, &DashboardView::showSettings);
+    connect(&settings, &ViewSettings::motionEnabledChanged, this, &DashboardView::scheduleCardRedraw);
     showStatus();
     showScanning();
     showSettings();
@@ -147,6 +172,44 @@ PremiumCard *DashboardView::buildHeaderCard()
     row->addLayout(controls);
     card->contentLayout()->addLayout(row);
     return card;
+}
+
+PremiumCard *DashboardView::wrapCard(QWidget *content)
+{
+    auto *card = new PremiumCard;
+    card->setObjectName(content->objectName() + u"Frame"_s);
+    content->setParent(card);
+    card->contentLayout()->addWidget(content);
+    return card;
+}
+
+QList<PremiumCard *> DashboardView::cards() const
+{
+    QList<PremiumCard *> cards;
+    for (int i = 0; i < m_cards->count(); ++i) {
+        if (auto *card = qobject_cast<PremiumCard *>(m_cards->itemAt(i)->widget()))
+            cards.append(card);
+    }
+    return cards;
+}
+
+void DashboardView::scheduleCardRedraw()
+{
+    if (m_redrawPending)
+        return;
+    m_redrawPending = true;
+    QMetaObject::invokeMethod(this, &DashboardView::redrawCards, Qt::QueuedConnection);
+}
+
+void DashboardView::redrawCards()
+{
+    m_redrawPending = false;
+    m_trust->showValues();
+    m_awareness->showValues();
+    m_blockers->showValues();
+    m_actions->showValues();
+    m_watchlistCard->showValues();
+    m_timeline->showValues();
 }
 
 void DashboardView::addCard(PremiumCard *card)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/Clock.h"
 #include "Models/Domain.h"
 #include "Views/TerminologyGuideView.h"
 
@@ -9,26 +10,33 @@
 #include <optional>
 
 class CapsuleView;
+class AuditTimelineCardView;
+class AwarenessCardView;
+class BlockersCardView;
 class DashboardViewModel;
+class NextActionsCardView;
 class PremiumCard;
 class ProgressSpinner;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
 class SegmentedPicker;
-
 class ToggleSwitch;
+class TrustCardView;
+class WatchlistCardView;
 
-// The overview tab: a scrolling column of cards, at most 980 wide, topped by the header
-// card with the status capsule, Rescan, the Style picker, the optional Terminology
-// button and the Motion switch. Every showing asks the coordinator for a refresh.
+// The overview tab: a scrolling column of cards, at most 980 wide: the header card with
+// the status capsule, Rescan, the Style picker, the optional Terminology button and the
+// Motion switch, then the trust, awareness, blockers, next-actions, watchlist and
+// audit-timeline cards. Every showing asks the coordinator for a refresh. The clock
+// gives the blockers' ages.
 class DashboardView final : public QScrollArea
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DashboardView)
 
 public:
-    explicit DashboardView(DashboardViewModel *viewModel, QWidget *parent = nullptr);
+    explicit DashboardView(DashboardViewModel *viewModel, QWidget *parent = nullptr, Clock clock = systemNow);
 
     // Puts a further card at the end of the column; a card narrower than the column is centred.
     void addCard(PremiumCard *card);
@@ -40,6 +48,14 @@ public:
     SegmentedPicker *stylePicker() const { return m_stylePicker; }
     QPushButton *terminologyButton() const { return m_terminology; }
     ToggleSwitch *motionSwitch() const { return m_motion; }
+    TrustCardView *trustCard() const { return m_trust; }
+    AwarenessCardView *awarenessCard() const { return m_awareness; }
+    BlockersCardView *blockersCard() const { return m_blockers; }
+    NextActionsCardView *actionsCard() const { return m_actions; }
+    WatchlistCardView *watchlistCard() const { return m_watchlistCard; }
+    AuditTimelineCardView *timelineCard() const { return m_timeline; }
+    // The seven cards in their column order.
+    QList<PremiumCard *> cards() const;
     // How long the change of a new report takes with motion on.
     static constexpr int reportSpringMs = 520;
 
@@ -51,6 +67,10 @@ protected:
 
 private:
     PremiumCard *buildHeaderCard();
+    PremiumCard *wrapCard(QWidget *content);
+    // Redraws the cards once, after the coordinator's current publishing step has ended.
+    void scheduleCardRedraw();
+    void redrawCards();
     void showStatus();
     void showScanning();
     void showSettings();
@@ -66,6 +86,13 @@ private:
     SegmentedPicker *m_stylePicker = nullptr;
     QPushButton *m_terminology = nullptr;
     ToggleSwitch *m_motion = nullptr;
+    TrustCardView *m_trust = nullptr;
+    AwarenessCardView *m_awareness = nullptr;
+    BlockersCardView *m_blockers = nullptr;
+    NextActionsCardView *m_actions = nullptr;
+    WatchlistCardView *m_watchlistCard = nullptr;
+    AuditTimelineCardView *m_timeline = nullptr;
+    bool m_redrawPending = false;
     QPointer<TerminologyGuideView> m_guide;
     // The report the page shows, to tell a new one from a repeat.
     std::optional<SyncHealthReport> m_shownReport;

@@ -32,6 +32,7 @@ ElidedLabel::ElidedLabel(QWidget *parent) : QWidget(parent)
 void ElidedLabel::setText(const QString &text)
 {
     m_text = text;
+    m_cachedWidth = -1;
     setToolTip(text);
     setAccessibleName(text);
     updateGeometry();
@@ -59,8 +60,11 @@ void ElidedLabel::setAlignment(Qt::Alignment alignment)
 void ElidedLabel::setMaximumLines(int lines)
 {
     m_maximumLines = qMax(1, lines);
+    m_cachedWidth = -1;
     QSizePolicy policy = sizePolicy();
     policy.setHeightForWidth(m_maximumLines > 1);
+    // A fixed height would pin wrapped text to the one-line height of the size hint.
+    policy.setVerticalPolicy(m_maximumLines > 1 ? QSizePolicy::Preferred : QSizePolicy::Fixed);
     setSizePolicy(policy);
     updateGeometry();
     update();
@@ -84,7 +88,9 @@ QStringList ElidedLabel::shownLines(int width) const
         if (lines.size() == m_maximumLines - 1) {
             QString rest = text.mid(line.textStart());
             rest.replace(QChar::LineSeparator, u' ');
-            lines.append(metrics.elidedText(rest, Qt::ElideRight, width));
+            // Cut in the middle: the first lines keep the start, the last one the end.
+            lines.append(
+                metrics.elidedText(rest, m_mode == Qt::ElideMiddle ? Qt::ElideLeft : Qt::ElideRight, width));
             break;
         }
         QString shown = text.mid(line.textStart(), line.textLength());
@@ -118,8 +124,14 @@ int ElidedLabel::heightForWidth(int width) const
 {
     if (m_maximumLines <= 1)
         return fontMetrics().height();
+    // Layouts ask again and again for the same width; the wrapping is worked out once.
+    if (width == m_cachedWidth && font() == m_cachedFont)
+        return m_cachedHeight;
     const qsizetype lines = qMax<qsizetype>(1, shownLines(width).size());
-    return fontMetrics().lineSpacing() * int(lines);
+    m_cachedWidth = width;
+    m_cachedFont = font();
+    m_cachedHeight = fontMetrics().lineSpacing() * int(lines);
+    return m_cachedHeight;
 }
 
 QSize ElidedLabel::minimumSizeHint() const

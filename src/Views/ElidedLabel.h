@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -21,7 +22,8 @@ public:
     void setElideMode(Qt::TextElideMode mode);
     void setAlignment(Qt::Alignment alignment);
     // Above one, the text wraps (at word boundaries, or anywhere in a word too long for a
-    // line) and the last allowed line ends with an ellipsis when text is left over.
+    // line) and the last allowed line ends with an ellipsis when text is left over; with
+    // ElideMiddle it begins with one and keeps the end of the text instead.
     void setMaximumLines(int lines);
     // What is drawn at the current width, lines joined by newlines.
     QString displayedText() const;
@@ -42,4 +44,7 @@ private:
     Qt::TextElideMode m_mode = Qt::ElideRight;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
     int m_maximumLines = 1;
+    mutable int m_cachedWidth = -1;
+    mutable int m_cachedHeight = 0;
+    mutable QFont m_cachedFont;
 };

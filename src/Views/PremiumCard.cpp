@@ -61,16 +61,13 @@ QLayout *holdingLayout(QLayout *layout, QWidget *card)
 } // namespace
 
 // Content that holds a spacer or another expanding item makes the card fill its column.
-// Wrapping text makes it as tall as the text's lines at its width, which may be taller
-// than its size hint, so it must not be held to that hint.
+// The height is never capped at the size hint, so wrapped text gets the lines it needs.
 void PremiumCard::followContentWidth()
 {
     const bool fills = m_content->expandingDirections() & Qt::Horizontal;
     const QSizePolicy::Policy wanted = fills ? QSizePolicy::Expanding : QSizePolicy::Maximum;
-    const QSizePolicy::Policy height =
-        m_content->hasHeightForWidth() ? QSizePolicy::Preferred : QSizePolicy::Maximum;
-    if (sizePolicy().horizontalPolicy() != wanted || sizePolicy().verticalPolicy() != height)
-        setSizePolicy(wanted, height);
+    if (sizePolicy().horizontalPolicy() != wanted)
+        setSizePolicy(wanted, QSizePolicy::Preferred);
     if (m_narrowAlignment == Qt::AlignLeft || !parentWidget())
         return;
     if (QLayout *layout = holdingLayout(parentWidget()->layout(), this)) {

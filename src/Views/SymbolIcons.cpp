@@ -297,6 +297,31 @@ const std::map<QString, Drawing> &drawings()
              stroke(p, polyline({{12, 2.5}, {12, 15.5}}), 1.9);
              stroke(p, polyline({{8.5, 12}, {12, 15.5}, {15.5, 12}}), 1.9);
          }},
+        {u"square.and.arrow.up"_s,
+         [](QPainter &p) {
+             stroke(p, polyline({{8, 9}, {5, 9}, {5, 21}, {19, 21}, {19, 9}, {16, 9}}), 1.8);
+             stroke(p, polyline({{12, 2.5}, {12, 15}}), 1.9);
+             stroke(p, polyline({{8.5, 6}, {12, 2.5}, {15.5, 6}}), 1.9);
+         }},
+        {u"exclamationmark.circle.fill"_s,
+         [](QPainter &p) {
+             fill(p, circle({12, 12}, 10.5));
+             cutStroke(p, exclamationBar(6.6, 13.2), 2.3);
+             cutFill(p, circle({12, 17.1}, 1.45));
+         }},
+        {u"plus"_s,
+         [](QPainter &p) {
+             stroke(p, polyline({{12, 4}, {12, 20}}), 2.2);
+             stroke(p, polyline({{4, 12}, {20, 12}}), 2.2);
+         }},
+        {u"trash"_s,
+         [](QPainter &p) {
+             stroke(p, polyline({{3.5, 6}, {20.5, 6}}), 1.8);
+             stroke(p, polyline({{9, 6}, {9.6, 3.2}, {14.4, 3.2}, {15, 6}}), 1.6);
+             stroke(p, polyline({{5.5, 6}, {6.8, 20.5}, {17.2, 20.5}, {18.5, 6}}), 1.8);
+             stroke(p, polyline({{10, 9.5}, {10, 17}}), 1.5);
+             stroke(p, polyline({{14, 9.5}, {14, 17}}), 1.5);
+         }},
     };
     return table;
 }

@@ -1,0 +1,43 @@
+#include "Views/DashboardPanel.h"
+
+#include "Views/Theme.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+DashboardPanel::DashboardPanel(qreal fillOpacity, const QMargins &padding, int spacing, QWidget *parent)
+    : QWidget(parent), m_content(new QVBoxLayout(this)), m_fillOpacity(fillOpacity)
+{
+    m_content->setContentsMargins(padding);
+    m_content->setSpacing(spacing);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+DashboardPanel *DashboardPanel::emptyState(const QString &title, const QString &subtitle, QWidget *parent)
+{
+    auto *panel = new DashboardPanel(0.05, QMargins(12, 12, 12, 12), 4, parent);
+    panel->setObjectName(u"emptyState"_s);
+    QLabel *heading = Theme::label(title, Theme::font(Theme::TextStyle::headline), Theme::white(0.9), panel);
+    heading->setObjectName(u"emptyStateTitle"_s);
+    heading->setWordWrap(true);
+    panel->contentLayout()->addWidget(heading);
+    QLabel *detail =
+        Theme::label(subtitle, Theme::font(Theme::TextStyle::subheadline), Theme::white(0.8), panel);
+    detail->setObjectName(u"emptyStateSubtitle"_s);
+    detail->setWordWrap(true);
+    panel->contentLayout()->addWidget(detail);
+    return panel;
+}
+
+void DashboardPanel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 12, 12);
+    painter.fillPath(shape, Theme::white(m_fillOpacity));
+}
