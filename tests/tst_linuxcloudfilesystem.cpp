@@ -9,8 +9,12 @@
 
 #include <memory>
 
+#include <thread>
+
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -75,6 +79,35 @@ CloudItemValues values(std::optional<bool> isDirectory, std::optional<QDateTime>
     v.isDirectory = isDirectory;
     v.contentModificationDate = date;
     return v;
+}
+
+// The walk as a user without the power to read what its mode forbids. Root reads every
+// file whatever its mode, so there the walk runs on a thread of its own that gave up the
+// capabilities that bypass file modes; the walk's threads inherit that from it.
+QList<Visited> walkWithoutOverride(const CloudFileSystem &fileSystem, const QString &folder)
+{
+    QList<Visited> visited;
+    bool dropped = ::geteuid() != 0;
+    std::thread walker([&] {
+        if (!dropped) {
+            __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+            __user_cap_data_struct data[2] = {};
+            if (::syscall(SYS_capget, &header, data) != 0)
+                return;
+            for (int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+                data[capability / 32].effective &= ~(1u << (capability % 32));
+                data[capability / 32].permitted &= ~(1u << (capability % 32));
+            }
+            dropped = ::syscall(SYS_capset, &header, data) == 0;
+            if (!dropped)
+                return;
+        }
+        visited = walkAll(fileSystem, folder);
+    });
+    walker.join();
+    if (!dropped)
+        qWarning("could not give up the file-mode capabilities");
+    return visited;
 }
 
 } // namespace
@@ -378,6 +411,78 @@ private slots:
             QCOMPARE(::unlinkat(fds.last(), name.constData(), AT_REMOVEDIR), 0);
         }
         ::close(fds.last());
+    }
+
+    void unreadableItemsAreErrors_data()
+    {
+        // Each row: a tree (path, "dir" or "file", attributes, mode) and which items the walk
+        // must hand over without values.
+        QTest::addColumn<QStringList>("tree");
+        QTest::addColumn<QStringList>("unreadable");
+        QTest::addRow("cloud file that cannot be read")
+            << QStringList{u"file c 1 000"_s, u"file plain 0 644"_s} << QStringList{u"c"_s};
+        QTest::addRow("folder whose attributes cannot be read")
+            << QStringList{u"dir d 1 000"_s, u"file after 0 644"_s} << QStringList{u"d"_s};
+        QTest::addRow("package whose attributes cannot be read")
+            << QStringList{u"dir p.bundle 1 000"_s} << QStringList{u"p.bundle"_s};
+        // Its attributes read as none; only its contents are out of reach.
+        QTest::addRow("folder that cannot be opened") << QStringList{u"dir closed 0 000"_s} << QStringList{};
+        // A folder that may be listed but not searched: nothing in it can be read.
+        QTest::addRow("items of a folder that cannot be searched")
+            << QStringList{u"dir s 0 755"_s,     u"file s/f 0 644"_s,   u"file s/c 1 644"_s,
+                           u"dir s/sub 0 755"_s, u"dir s/sub2 1 755"_s, u"chmod s 444"_s}
+            << QStringList{u"s/f"_s, u"s/c"_s, u"s/sub"_s, u"s/sub2"_s};
+    }
+
+    void unreadableItemsAreErrors()
+    {
+        QFETCH(QStringList, tree);
+        QFETCH(QStringList, unreadable);
+        const QString root = newFolder();
+        QVERIFY(QDir().mkpath(root));
+        QList<QPair<QByteArray, int>> modes;
+        QList<QPair<QByteArray, int>> laterModes;
+        for (const QString &line : tree) {
+            const QStringList parts = line.split(u' ');
+            const QByteArray path = QFile::encodeName(root + u'/' + parts[1]);
+            if (parts[0] == u"chmod"_s) {
+                laterModes.append({path, parts[2].toInt(nullptr, 8)});
+                continue;
+            }
+            if (parts[0] == u"dir"_s)
+                QCOMPARE(::mkdir(path.constData(), 0755), 0);
+            else
+                QVERIFY(CloudFixture::writeFile(path));
+            if (parts[2] == u"1"_s)
+                QVERIFY(CloudFixture::setAttributes(path, {{"ubiquitous", "1"}, {"uploaded", "0"}}));
+            modes.append({path, parts[3].toInt(nullptr, 8)});
+        }
+        // Modes last, deepest first, so that making the tree is not hindered.
+        std::reverse(modes.begin(), modes.end());
+        modes.append(laterModes);
+        for (const auto &[path, mode] : modes)
+            QCOMPARE(::chmod(path.constData(), mode_t(mode)), 0);
+
+        QList<QByteArray> expected;
+        for (const QString &name : unreadable)
+            expected.append(QFile::encodeName(root + u'/' + name));
+        std::sort(expected.begin(), expected.end());
+        for (int threads : {1, 4}) {
+            for (bool atCalls : {true, false}) {
+                QList<QByteArray> failed;
+                const QList<Visited> items =
+                    walkWithoutOverride(LinuxCloudFileSystem(threads, atCalls), root);
+                QVERIFY(!items.isEmpty());
+                for (const Visited &item : items) {
+                    if (!item.values)
+                        failed.append(item.path);
+                }
+                std::sort(failed.begin(), failed.end());
+                QCOMPARE(failed, expected);
+            }
+        }
+        for (auto it = modes.crbegin(); it != modes.crend(); ++it)
+            ::chmod(it->first.constData(), 0755);
     }
 
     void walkOfWhatIsNotAFolder_data()

@@ -237,6 +237,17 @@ bool readAttributes(const ItemRef &item, unsigned wanted, CloudItemValues &value
            readText(attrDownloadingStatus, "user.cloud.downloadingStatus", values.downloadingStatus);
 }
 
+// A directory's values in a walk are just its type, but its attributes must still be
+// readable, as for any item.
+bool directoryAttributesReadable(const ItemRef &item)
+{
+    unsigned present = 0;
+    if (!listAttributes(item, present))
+        return false;
+    CloudItemValues ignored;
+    return present == 0 || readAttributes(item, present, ignored);
+}
+
 // Opens a directory by path; one longer than PATH_MAX is opened a component at a time.
 int openDirectory(const std::string &path, int lastFlags)
 {
@@ -304,7 +315,8 @@ enum class EntryKind : quint8
     unknownFile,
     localFile,
     cloudFile,
-    unreadable
+    unreadable,
+    unreadableDirectory // visited without values; its contents are still walked
 };
 
 struct Entry
@@ -517,14 +529,16 @@ void Walk::read(DirectoryTask &task)
                 type = S_ISDIR(status.st_mode) ? DT_DIR : DT_REG;
             }
             if (type == DT_DIR) {
+                const bool readable =
+                    directoryAttributesReadable(ItemRef{fd, name, relative ? name : path.c_str(), m_byName});
                 if (isPackageName(name, nameLength)) {
-                    entry.kind = EntryKind::package;
+                    entry.kind = readable ? EntryKind::package : EntryKind::unreadable;
                 } else {
                     auto child = std::make_unique<DirectoryTask>();
                     child->path = path;
                     child->key = task.key;
                     child->key.push_back(quint32(task.children.size()));
-                    entry.kind = EntryKind::directory;
+                    entry.kind = readable ? EntryKind::directory : EntryKind::unreadableDirectory;
                     entry.index = quint32(task.children.size());
                     DirectoryTask *queued = child.get();
                     task.children.push_back(std::move(child));
@@ -588,11 +602,12 @@ void Walk::run()
             values = &task.cloudValues[entry.index];
             break;
         case EntryKind::unreadable:
+        case EntryKind::unreadableDirectory:
             break;
         }
         m_visit(CloudItem{QByteArrayView(path.data(), qsizetype(path.size())), values});
 
-        if (entry.kind == EntryKind::directory) {
+        if (entry.kind == EntryKind::directory || entry.kind == EntryKind::unreadableDirectory) {
             std::unique_ptr<DirectoryTask> child = std::move(task.children[entry.index]);
             await(*child);
             stack.push_back({std::move(child)}); // invalidates frame and task
