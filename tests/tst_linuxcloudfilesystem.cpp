@@ -53,24 +53,47 @@ bool isPackage(const QByteArray &name)
 }
 
 // The plain depth-first readdir walk the fast one must agree with: paths and whether
-// each is a directory.
-void referenceWalk(const QByteArray &folder, QList<QPair<QByteArray, bool>> &out)
+// each is a directory. Each folder is opened from its parent, so any depth works.
+void referenceWalk(int folderFd, const QByteArray &folder, QList<QPair<QByteArray, bool>> &out)
 {
-    DIR *dir = ::opendir(folder.constData());
-    if (!dir)
+    DIR *dir = ::fdopendir(folderFd);
+    if (!dir) {
+        ::close(folderFd);
         return;
+    }
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
         if (name.startsWith('.'))
             continue;
         const QByteArray path = folder + '/' + name;
         struct stat status;
-        const bool isDirectory = ::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode);
+        const bool isDirectory =
+            ::fstatat(::dirfd(dir), name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISDIR(status.st_mode);
         out.append({path, isDirectory});
-        if (isDirectory && !isPackage(name))
-            referenceWalk(path, out);
+        if (isDirectory && !isPackage(name)) {
+            const int child = ::openat(::dirfd(dir), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+            if (child >= 0)
+                referenceWalk(child, path, out);
+        }
     }
     ::closedir(dir);
+}
+
+void referenceWalk(const QByteArray &folder, QList<QPair<QByteArray, bool>> &out)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0)
+        referenceWalk(fd, folder, out);
+}
+
+QList<QPair<QByteArray, bool>> typedWalk(const CloudFileSystem &fileSystem, const QString &folder)
+{
+    QList<QPair<QByteArray, bool>> walked;
+    fileSystem.walk(folder, [&walked](const CloudItem &item) {
+        walked.append({item.path.toByteArray(), item.values && item.values->isDirectory.value_or(false)});
+    });
+    return walked;
 }
 
 CloudItemValues values(std::optional<bool> isDirectory, std::optional<QDateTime> date = std::nullopt)
@@ -311,14 +334,70 @@ private slots:
         QList<QPair<QByteArray, bool>> reference;
         referenceWalk(QFile::encodeName(root), reference);
         QVERIFY(reference.size() > 200);
-        for (int threads : {1, 2, 8}) {
-            QList<QPair<QByteArray, bool>> walked;
-            LinuxCloudFileSystem(threads).walk(root, [&walked](const CloudItem &item) {
-                walked.append(
-                    {item.path.toByteArray(), item.values && item.values->isDirectory.value_or(false)});
-            });
-            QCOMPARE(walked, reference);
+        for (int threads : {1, 2, 8})
+            QCOMPARE(typedWalk(LinuxCloudFileSystem(threads), root), reference);
+    }
+
+    void deepCombFollowsEnumerationOrder_data()
+    {
+        QTest::addColumn<int>("nameLength");
+        QTest::addRow("short names") << 1;
+        QTest::addRow("paths longer than PATH_MAX") << 24;
+    }
+
+    void deepCombFollowsEnumerationOrder()
+    {
+        // A deep chain with side folders at every level: more folders wait for their
+        // subfolders to be read than the walk keeps open, so some are opened from further up.
+        QFETCH(int, nameLength);
+        const QString root = newFolder();
+        QVERIFY(QDir().mkpath(root));
+        int fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY);
+        for (int level = 0; level < 400; ++level) {
+            QVERIFY(fd >= 0);
+            for (const char *side : {"s1", "s2"}) {
+                QCOMPARE(::mkdirat(fd, side, 0755), 0);
+                const int sideFd = ::openat(fd, side, O_RDONLY | O_DIRECTORY);
+                ::close(::openat(sideFd, "f", O_WRONLY | O_CREAT, 0644));
+                ::close(sideFd);
+            }
+            const QByteArray next = QByteArray(nameLength, 'c') + QByteArray::number(level % 10);
+            QCOMPARE(::mkdirat(fd, next.constData(), 0755), 0);
+            const int child = ::openat(fd, next.constData(), O_RDONLY | O_DIRECTORY);
+            ::close(fd);
+            fd = child;
         }
+        ::close(fd);
+        QList<QPair<QByteArray, bool>> reference;
+        referenceWalk(QFile::encodeName(root), reference);
+        QCOMPARE(reference.size(), 400 * 5);
+        for (int threads : {1, 2, 8}) {
+            for (bool atCalls : {true, false})
+                QCOMPARE(typedWalk(LinuxCloudFileSystem(threads, atCalls), root), reference);
+        }
+    }
+
+    void walkNeverFollowsALinkOnTheWay()
+    {
+        // Once "a/b" has been met, "a" is swapped for a link to another tree holding a "b" of
+        // its own: the walk still lists the "b" it met.
+        const QString root = newFolder();
+        QVERIFY(CloudFixture::writeFile(root + u"/a/b/real"_s));
+        QVERIFY(CloudFixture::writeFile(root + u"/elsewhere/b/planted"_s));
+        const QByteArray base = QFile::encodeName(root);
+        const QByteArray met = base + "/a/b", linked = base + "/a", moved = base + "/moved",
+                         elsewhere = base + "/elsewhere";
+        QList<QByteArray> walked;
+        bool swapped = false;
+        LinuxCloudFileSystem(1).walk(root + u"/a"_s, [&](const CloudItem &item) {
+            walked.append(item.path.toByteArray());
+            if (item.path == QByteArrayView(met) && !swapped) {
+                swapped = ::rename(linked.constData(), moved.constData()) == 0 &&
+                          ::symlink(elsewhere.constData(), linked.constData()) == 0;
+            }
+        });
+        QVERIFY(swapped);
+        QCOMPARE(walked, (QList<QByteArray>{base + "/a/b", base + "/a/b/real"}));
     }
 
     void parallelWalkEqualsSequentialWalk()
