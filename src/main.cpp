@@ -1,6 +1,10 @@
+#include "Services/DataFile.h"
+#include "Services/SingleInstanceGuard.h"
 #include "SyncwardenApp.h"
 
 #include <QApplication>
+
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -11,12 +15,21 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationDomain(u"tarnfield.com"_s);
     QApplication::setApplicationName(u"Syncwarden"_s);
 
-    const QString serverName = SyncwardenApp::instanceServerName();
-    if (SyncwardenApp::askRunningInstanceToShow(serverName))
+    // Before anything reads the data files: one instance per user and data folder.
+    SingleInstanceGuard guard(SingleInstanceGuard::nameFor(DataFile::dataFolder()));
+    switch (guard.claim()) {
+    case SingleInstanceGuard::Role::handedOver:
         return 0;
+    case SingleInstanceGuard::Role::failed:
+        std::fputs("Syncwarden is already running but does not answer.\n", stderr);
+        return 1;
+    case SingleInstanceGuard::Role::primary:
+        break;
+    }
 
     SyncwardenApp syncwarden;
-    syncwarden.listenForLaterLaunches(serverName);
+    QObject::connect(&guard, &SingleInstanceGuard::showRequested, &syncwarden,
+                     &SyncwardenApp::showMainWindow);
     syncwarden.start();
     return QApplication::exec();
 }
