@@ -281,30 +281,50 @@ int openDirectory(const std::string &path, int lastFlags)
     return -1;
 }
 
-// Opens a directory below an open one without following a link anywhere on the way.
-// `relative` is one name, or several when the directories between hold no descriptor.
-int openBelow(int baseFd, const std::string &relative)
+constexpr int belowFlags = directoryFlags | O_NOFOLLOW;
+
+// Opens names joined by "/" (shorter than PATH_MAX) below an open directory, following
+// no link on the way.
+int openWithoutLinks(int baseFd, const std::string &relative)
 {
-    constexpr int flags = directoryFlags | O_NOFOLLOW;
     if (relative.find('/') == std::string::npos)
-        return ::openat(baseFd, relative.c_str(), flags);
-    if (relative.size() < PATH_MAX) {
-        struct open_how how = {};
-        how.flags = flags;
-        how.resolve = RESOLVE_NO_SYMLINKS;
-        const int fd = int(::syscall(SYS_openat2, baseFd, relative.c_str(), &how, sizeof how));
-        if (fd >= 0 || (errno != ENOSYS && errno != EPERM && errno != E2BIG))
-            return fd;
-    }
-    // Older kernels, or a way too long for one call.
+        return ::openat(baseFd, relative.c_str(), belowFlags);
+    struct open_how how = {};
+    how.flags = belowFlags;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    const int fd = int(::syscall(SYS_openat2, baseFd, relative.c_str(), &how, sizeof how));
+    if (fd >= 0 || (errno != ENOSYS && errno != EPERM && errno != E2BIG))
+        return fd;
+    // Kernels before 5.6: a name at a time.
     int current = baseFd;
     size_t start = 0;
     while (current >= 0 && start < relative.size()) {
-        size_t end = relative.find('/', start);
-        if (end == std::string::npos)
-            end = relative.size();
-        const std::string component = relative.substr(start, end - start);
-        const int next = ::openat(current, component.c_str(), flags);
+        const size_t end = std::min(relative.find('/', start), relative.size());
+        const int next = ::openat(current, relative.substr(start, end - start).c_str(), belowFlags);
+        if (current != baseFd)
+            ::close(current);
+        current = next;
+        start = end + 1;
+    }
+    return current;
+}
+
+// Opens a directory below an open one. `relative` is one name, or several when the
+// directories between keep no descriptor; then as many as one call takes at a time.
+int openBelow(int baseFd, const std::string &relative)
+{
+    if (relative.size() < PATH_MAX)
+        return openWithoutLinks(baseFd, relative);
+    int current = baseFd;
+    size_t start = 0;
+    while (current >= 0 && start < relative.size()) {
+        size_t end = relative.size();
+        if (end - start >= PATH_MAX) {
+            end = relative.rfind('/', start + PATH_MAX - 1);
+            if (end == std::string::npos || end <= start)
+                end = std::min(relative.find('/', start), relative.size());
+        }
+        const int next = openWithoutLinks(current, relative.substr(start, end - start));
         if (current != baseFd)
             ::close(current);
         current = next;
