@@ -424,7 +424,6 @@ struct DirectoryTask
         done
     };
 
-    std::string path;         // joined with "/" + name to make the items' paths
     std::vector<quint32> key; // position in the depth-first order: child indices from the root
     // Where the directory is opened from: the nearest directory above it that was kept
     // open, and the names from there. Null for the watched folder itself.
@@ -602,9 +601,15 @@ void Walk::read(DirectoryTask &task)
     std::shared_ptr<const DirectoryHandle> handle;
     bool handleDecided = false;
 
-    std::string path = task.path;
-    path.push_back('/');
-    const size_t base = path.size();
+    // How the attribute calls name an item when they cannot take it by name in the
+    // directory: relative to this thread's working folder, else through the descriptor.
+    char viaDirectory[64 + NAME_MAX];
+    const auto itemPath = [&](const char *name) -> const char * {
+        if (m_byName || relative)
+            return name;
+        std::snprintf(viaDirectory, sizeof viaDirectory, "/proc/self/fd/%d/%s", fd, name);
+        return viaDirectory;
+    };
 
     alignas(8) char buffer[32768];
     for (;;) {
@@ -620,8 +625,6 @@ void Walk::read(DirectoryTask &task)
             const size_t nameLength = std::strlen(name);
             Entry entry{quint32(task.names.size()), quint32(nameLength), EntryKind::unreadable, 0};
             task.names.append(name, nameLength);
-            path.resize(base);
-            path.append(name, nameLength);
 
             unsigned char type = dirent->d_type;
             if (type == DT_UNKNOWN) {
@@ -634,12 +637,11 @@ void Walk::read(DirectoryTask &task)
             }
             if (type == DT_DIR) {
                 const bool readable =
-                    directoryAttributesReadable(ItemRef{fd, name, relative ? name : path.c_str(), m_byName});
+                    directoryAttributesReadable(ItemRef{fd, name, itemPath(name), m_byName});
                 if (isPackageName(name, nameLength)) {
                     entry.kind = readable ? EntryKind::package : EntryKind::unreadable;
                 } else {
                     auto child = std::make_unique<DirectoryTask>();
-                    child->path = path;
                     child->key = key;
                     child->key.push_back(quint32(task.children.size()));
                     if (!handleDecided) {
@@ -667,7 +669,7 @@ void Walk::read(DirectoryTask &task)
                         enqueue(queued, task.children.size() > 1);
                 }
             } else {
-                readFile(fd, name, relative ? name : path.c_str(), task, entry);
+                readFile(fd, name, itemPath(name), task, entry);
             }
             task.entries.push_back(entry);
         }
@@ -695,11 +697,10 @@ void Walk::run()
     };
     std::vector<Frame> stack;
     auto root = std::make_unique<DirectoryTask>();
-    root->path = m_rootPath == "/" ? std::string() : m_rootPath;
     if (m_helperCount > 0 && !m_callerReads)
         enqueue(root.get(), true);
     await(*root);
-    std::string path = root->path + '/';
+    std::string path = (m_rootPath == "/" ? std::string() : m_rootPath) + '/';
     stack.push_back({std::move(root), path.size()});
 
     while (!stack.empty()) {
