@@ -87,6 +87,25 @@ void referenceWalk(const QByteArray &folder, QList<QPair<QByteArray, bool>> &out
         referenceWalk(fd, folder, out);
 }
 
+// Removes a tree of any depth (QTemporaryDir cannot name what lies past PATH_MAX).
+void removeTree(int parentFd, const char *name)
+{
+    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr) {
+        QList<QByteArray> names;
+        while (const dirent *entry = ::readdir(dir)) {
+            if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+                names.append(entry->d_name);
+        }
+        for (const QByteArray &child : names) {
+            if (::unlinkat(::dirfd(dir), child.constData(), 0) != 0)
+                removeTree(::dirfd(dir), child.constData());
+        }
+        ::closedir(dir);
+    }
+    ::unlinkat(parentFd, name, AT_REMOVEDIR);
+}
+
 QList<QPair<QByteArray, bool>> typedWalk(const CloudFileSystem &fileSystem, const QString &folder)
 {
     QList<QPair<QByteArray, bool>> walked;
@@ -375,6 +394,8 @@ private slots:
             for (bool atCalls : {true, false})
                 QCOMPARE(typedWalk(LinuxCloudFileSystem(threads, atCalls), root), reference);
         }
+        removeTree(AT_FDCWD, QFile::encodeName(root).constData());
+        QVERIFY(!QFileInfo::exists(root));
     }
 
     void walkNeverFollowsALinkOnTheWay()
