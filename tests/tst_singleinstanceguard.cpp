@@ -219,7 +219,6 @@ void TestSingleInstanceGuard::laterClaimsHandOverToTheInstance()
     // Another data folder is another instance.
     SingleInstanceGuard other(u"other"_s, runtime);
     QCOMPARE(other.claim(), SingleInstanceGuard::Role::primary);
-    QVERIFY(QLocalSocket().state() == QLocalSocket::UnconnectedState);
 }
 
 void TestSingleInstanceGuard::untrustedPeersAreNeitherToldNorHeard()
