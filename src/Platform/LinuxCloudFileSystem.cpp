@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
@@ -13,8 +14,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <atomic>
 
 #include <dirent.h>
 #include <errno.h>
@@ -256,10 +255,10 @@ constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 // Opens the watched folder by path, following links; one longer than PATH_MAX is opened
 // a component at a time.
-int openDirectory(const std::string &path, int lastFlags)
+int openDirectory(const std::string &path)
 {
     constexpr int flags = directoryFlags;
-    const int fd = ::open(path.c_str(), flags | lastFlags);
+    const int fd = ::open(path.c_str(), flags);
     if (fd >= 0 || errno != ENAMETOOLONG)
         return fd;
     int current = ::open(path[0] == '/' ? "/" : ".", flags);
@@ -269,11 +268,10 @@ int openDirectory(const std::string &path, int lastFlags)
         if (start == std::string::npos)
             return current;
         size_t end = path.find('/', start);
-        const bool last = end == std::string::npos || path.find_first_not_of('/', end) == std::string::npos;
         if (end == std::string::npos)
             end = path.size();
         const std::string component = path.substr(start, end - start);
-        const int next = ::openat(current, component.c_str(), flags | (last ? lastFlags : 0));
+        const int next = ::openat(current, component.c_str(), flags);
         ::close(current);
         current = next;
         start = end;
@@ -587,7 +585,7 @@ void Walk::read(DirectoryTask &task)
     const bool isRoot = !task.base;
     // The watched folder itself may be a link the user chose; nothing below it is followed.
     // Each directory is opened from one above it, so a deep tree costs what a wide one does.
-    const int fd = isRoot ? openDirectory(m_rootPath, 0) : openBelow(task.base->fd(), task.relative);
+    const int fd = isRoot ? openDirectory(m_rootPath) : openBelow(task.base->fd(), task.relative);
     // The key has done its work once the task has left the queue; the children copy it below.
     std::vector<quint32> key = std::move(task.key);
     task.key = {};
