@@ -1,7 +1,6 @@
 #include "SyncwardenApp.h"
 
 #include "Services/AppUpdateService.h"
-#include "Services/DataFile.h"
 #include "ViewModels/DashboardViewModel.h"
 #include "Views/MainTabShellView.h"
 #include "Views/MenuBarSnapshotView.h"
@@ -10,23 +9,16 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCryptographicHash>
-#include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QStandardPaths>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QByteArray showRequest = "show\n";
-constexpr int launchTimeoutMs = 1500;
 // How often a desktop without a tray is asked again whether one has appeared.
 constexpr int trayWatchMs = 3000;
 
@@ -172,59 +164,4 @@ void SyncwardenApp::showTrayState()
     m_trayIcon->setIcon(SymbolIcons::icon(menuBarSymbol(), Theme::stateColor(state)));
     // The words say what the colour says.
     m_trayIcon->setToolTip(tr("Syncwarden: %1 %2").arg(Theme::colorWord(state), Theme::stateLabel(state)));
-}
-
-QString SyncwardenApp::instanceServerName()
-{
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    const QByteArray key = QCryptographicHash::hash(QDir(DataFile::dataFolder()).absolutePath().toUtf8(),
-                                                    QCryptographicHash::Sha256)
-                               .toHex()
-                               .left(16);
-    return folder + u"/syncwarden-"_s + QString::fromLatin1(key);
-}
-
-bool SyncwardenApp::askRunningInstanceToShow(const QString &serverName)
-{
-    QLocalSocket socket;
-    socket.connectToServer(serverName);
-    if (!socket.waitForConnected(launchTimeoutMs))
-        return false;
-    socket.write(showRequest);
-    if (!socket.waitForBytesWritten(launchTimeoutMs))
-        return false;
-    socket.disconnectFromServer();
-    return true;
-}
-
-bool SyncwardenApp::listenForLaterLaunches(const QString &serverName)
-{
-    delete m_server;
-    m_server = new QLocalServer(this);
-    // Only this user may knock.
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, &SyncwardenApp::acceptLaunchRequest);
-    if (m_server->listen(serverName))
-        return true;
-    // A socket left behind by an instance that ended without closing it.
-    QLocalServer::removeServer(serverName);
-    return m_server->listen(serverName);
-}
-
-void SyncwardenApp::acceptLaunchRequest()
-{
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (socket->bytesAvailable() < showRequest.size())
-                return;
-            const QByteArray request = socket->read(showRequest.size());
-            // Anything but the one request is dropped.
-            if (request == showRequest)
-                showMainWindow();
-            socket->disconnectFromServer();
-        });
-    }
 }

@@ -12,15 +12,13 @@ class QAction;
 class DashboardViewModel;
 class MainTabShellView;
 class MenuBarSnapshotView;
-class QLocalServer;
 class QMainWindow;
 class QMenu;
 class QTimer;
 
 // The application: one coordinator and one update service for the whole process, the
 // main window with the tab shell and its menu, and the tray icon with its panel. The
-// icon follows the report's health state. Later launches ask this one to show its
-// window instead of starting a second refresh loop on the same files.
+// icon follows the report's health state.
 class SyncwardenApp final : public QObject
 {
     Q_OBJECT
@@ -54,18 +52,10 @@ public:
     // The symbol name of the tray icon for the current report.
     QString menuBarSymbol() const;
 
-    // The local socket that binds launches for one user and one data folder.
-    static QString instanceServerName();
-    // True when a running instance took the request to show its window.
-    static bool askRunningInstanceToShow(const QString &serverName);
-    // Takes requests from later launches; false when the socket cannot be made.
-    bool listenForLaterLaunches(const QString &serverName);
-
 private:
     void buildMainWindow();
     void buildTray();
     void showTrayState();
-    void acceptLaunchRequest();
 
     DashboardViewModel *m_viewModel;
     AppUpdateService *m_updateService;
@@ -78,5 +68,4 @@ private:
     QAction *m_showPanel = nullptr;
     QTimer *m_trayWatch = nullptr;
     bool m_started = false;
-    QLocalServer *m_server = nullptr;
 };

@@ -1,6 +1,10 @@
+#include "Services/DataFile.h"
+#include "Services/SingleInstanceGuard.h"
 #include "SyncwardenApp.h"
 
 #include <QApplication>
+
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -13,12 +17,21 @@ int main(int argc, char *argv[])
     // The installed desktop entry: launchers, task bars and notifications find the icon by it.
     QGuiApplication::setDesktopFileName(u"com.tarnfield.Syncwarden"_s);
 
-    const QString serverName = SyncwardenApp::instanceServerName();
-    if (SyncwardenApp::askRunningInstanceToShow(serverName))
+    // Before anything reads the data files: one instance per user and data folder.
+    SingleInstanceGuard guard(SingleInstanceGuard::nameFor(DataFile::dataFolder()));
+    switch (guard.claim()) {
+    case SingleInstanceGuard::Role::handedOver:
         return 0;
+    case SingleInstanceGuard::Role::failed:
+        std::fputs("Syncwarden is already running but does not answer.\n", stderr);
+        return 1;
+    case SingleInstanceGuard::Role::primary:
+        break;
+    }
 
     SyncwardenApp syncwarden;
-    syncwarden.listenForLaterLaunches(serverName);
+    QObject::connect(&guard, &SingleInstanceGuard::showRequested, &syncwarden,
+                     &SyncwardenApp::showMainWindow);
     syncwarden.start();
     return QApplication::exec();
 }

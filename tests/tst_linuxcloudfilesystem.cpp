@@ -9,8 +9,12 @@
 
 #include <memory>
 
+#include <thread>
+
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -49,24 +53,66 @@ bool isPackage(const QByteArray &name)
 }
 
 // The plain depth-first readdir walk the fast one must agree with: paths and whether
-// each is a directory.
-void referenceWalk(const QByteArray &folder, QList<QPair<QByteArray, bool>> &out)
+// each is a directory. Each folder is opened from its parent, so any depth works.
+void referenceWalk(int folderFd, const QByteArray &folder, QList<QPair<QByteArray, bool>> &out)
 {
-    DIR *dir = ::opendir(folder.constData());
-    if (!dir)
+    DIR *dir = ::fdopendir(folderFd);
+    if (!dir) {
+        ::close(folderFd);
         return;
+    }
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
         if (name.startsWith('.'))
             continue;
         const QByteArray path = folder + '/' + name;
         struct stat status;
-        const bool isDirectory = ::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode);
+        const bool isDirectory =
+            ::fstatat(::dirfd(dir), name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISDIR(status.st_mode);
         out.append({path, isDirectory});
-        if (isDirectory && !isPackage(name))
-            referenceWalk(path, out);
+        if (isDirectory && !isPackage(name)) {
+            const int child = ::openat(::dirfd(dir), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+            if (child >= 0)
+                referenceWalk(child, path, out);
+        }
     }
     ::closedir(dir);
+}
+
+void referenceWalk(const QByteArray &folder, QList<QPair<QByteArray, bool>> &out)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0)
+        referenceWalk(fd, folder, out);
+}
+
+// Removes a tree of any depth (QTemporaryDir cannot name what lies past PATH_MAX).
+void removeTree(int parentFd, const char *name)
+{
+    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr) {
+        QList<QByteArray> names;
+        while (const dirent *entry = ::readdir(dir)) {
+            if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+                names.append(entry->d_name);
+        }
+        for (const QByteArray &child : names) {
+            if (::unlinkat(::dirfd(dir), child.constData(), 0) != 0)
+                removeTree(::dirfd(dir), child.constData());
+        }
+        ::closedir(dir);
+    }
+    ::unlinkat(parentFd, name, AT_REMOVEDIR);
+}
+
+QList<QPair<QByteArray, bool>> typedWalk(const CloudFileSystem &fileSystem, const QString &folder)
+{
+    QList<QPair<QByteArray, bool>> walked;
+    fileSystem.walk(folder, [&walked](const CloudItem &item) {
+        walked.append({item.path.toByteArray(), item.values && item.values->isDirectory.value_or(false)});
+    });
+    return walked;
 }
 
 CloudItemValues values(std::optional<bool> isDirectory, std::optional<QDateTime> date = std::nullopt)
@@ -75,6 +121,35 @@ CloudItemValues values(std::optional<bool> isDirectory, std::optional<QDateTime>
     v.isDirectory = isDirectory;
     v.contentModificationDate = date;
     return v;
+}
+
+// The walk as a user without the power to read what its mode forbids. Root reads every
+// file whatever its mode, so there the walk runs on a thread of its own that gave up the
+// capabilities that bypass file modes; the walk's threads inherit that from it.
+QList<Visited> walkWithoutOverride(const CloudFileSystem &fileSystem, const QString &folder)
+{
+    QList<Visited> visited;
+    bool dropped = ::geteuid() != 0;
+    std::thread walker([&] {
+        if (!dropped) {
+            __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+            __user_cap_data_struct data[2] = {};
+            if (::syscall(SYS_capget, &header, data) != 0)
+                return;
+            for (int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+                data[capability / 32].effective &= ~(1u << (capability % 32));
+                data[capability / 32].permitted &= ~(1u << (capability % 32));
+            }
+            dropped = ::syscall(SYS_capset, &header, data) == 0;
+            if (!dropped)
+                return;
+        }
+        visited = walkAll(fileSystem, folder);
+    });
+    walker.join();
+    if (!dropped)
+        qWarning("could not give up the file-mode capabilities");
+    return visited;
 }
 
 } // namespace
@@ -278,14 +353,72 @@ private slots:
         QList<QPair<QByteArray, bool>> reference;
         referenceWalk(QFile::encodeName(root), reference);
         QVERIFY(reference.size() > 200);
-        for (int threads : {1, 2, 8}) {
-            QList<QPair<QByteArray, bool>> walked;
-            LinuxCloudFileSystem(threads).walk(root, [&walked](const CloudItem &item) {
-                walked.append(
-                    {item.path.toByteArray(), item.values && item.values->isDirectory.value_or(false)});
-            });
-            QCOMPARE(walked, reference);
+        for (int threads : {1, 2, 8})
+            QCOMPARE(typedWalk(LinuxCloudFileSystem(threads), root), reference);
+    }
+
+    void deepCombFollowsEnumerationOrder_data()
+    {
+        QTest::addColumn<int>("nameLength");
+        QTest::addRow("short names") << 1;
+        QTest::addRow("paths longer than PATH_MAX") << 24;
+    }
+
+    void deepCombFollowsEnumerationOrder()
+    {
+        // A deep chain with side folders at every level: more folders wait for their
+        // subfolders to be read than the walk keeps open, so some are opened from further up.
+        QFETCH(int, nameLength);
+        const QString root = newFolder();
+        QVERIFY(QDir().mkpath(root));
+        int fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY);
+        for (int level = 0; level < 400; ++level) {
+            QVERIFY(fd >= 0);
+            for (const char *side : {"s1", "s2"}) {
+                QCOMPARE(::mkdirat(fd, side, 0755), 0);
+                const int sideFd = ::openat(fd, side, O_RDONLY | O_DIRECTORY);
+                ::close(::openat(sideFd, "f", O_WRONLY | O_CREAT, 0644));
+                ::close(sideFd);
+            }
+            const QByteArray next = QByteArray(nameLength, 'c') + QByteArray::number(level % 10);
+            QCOMPARE(::mkdirat(fd, next.constData(), 0755), 0);
+            const int child = ::openat(fd, next.constData(), O_RDONLY | O_DIRECTORY);
+            ::close(fd);
+            fd = child;
         }
+        ::close(fd);
+        QList<QPair<QByteArray, bool>> reference;
+        referenceWalk(QFile::encodeName(root), reference);
+        QCOMPARE(reference.size(), 400 * 5);
+        for (int threads : {1, 2, 8}) {
+            for (bool atCalls : {true, false})
+                QCOMPARE(typedWalk(LinuxCloudFileSystem(threads, atCalls), root), reference);
+        }
+        removeTree(AT_FDCWD, QFile::encodeName(root).constData());
+        QVERIFY(!QFileInfo::exists(root));
+    }
+
+    void walkNeverFollowsALinkOnTheWay()
+    {
+        // Once "a/b" has been met, "a" is swapped for a link to another tree holding a "b" of
+        // its own: the walk still lists the "b" it met.
+        const QString root = newFolder();
+        QVERIFY(CloudFixture::writeFile(root + u"/a/b/real"_s));
+        QVERIFY(CloudFixture::writeFile(root + u"/elsewhere/b/planted"_s));
+        const QByteArray base = QFile::encodeName(root);
+        const QByteArray met = base + "/a/b", linked = base + "/a", moved = base + "/moved",
+                         elsewhere = base + "/elsewhere";
+        QList<QByteArray> walked;
+        bool swapped = false;
+        LinuxCloudFileSystem(1).walk(root + u"/a"_s, [&](const CloudItem &item) {
+            walked.append(item.path.toByteArray());
+            if (item.path == QByteArrayView(met) && !swapped) {
+                swapped = ::rename(linked.constData(), moved.constData()) == 0 &&
+                          ::symlink(elsewhere.constData(), linked.constData()) == 0;
+            }
+        });
+        QVERIFY(swapped);
+        QCOMPARE(walked, (QList<QByteArray>{base + "/a/b", base + "/a/b/real"}));
     }
 
     void parallelWalkEqualsSequentialWalk()
@@ -378,6 +511,78 @@ private slots:
             QCOMPARE(::unlinkat(fds.last(), name.constData(), AT_REMOVEDIR), 0);
         }
         ::close(fds.last());
+    }
+
+    void unreadableItemsAreErrors_data()
+    {
+        // Each row: a tree (path, "dir" or "file", attributes, mode) and which items the walk
+        // must hand over without values.
+        QTest::addColumn<QStringList>("tree");
+        QTest::addColumn<QStringList>("unreadable");
+        QTest::addRow("cloud file that cannot be read")
+            << QStringList{u"file c 1 000"_s, u"file plain 0 644"_s} << QStringList{u"c"_s};
+        QTest::addRow("folder whose attributes cannot be read")
+            << QStringList{u"dir d 1 000"_s, u"file after 0 644"_s} << QStringList{u"d"_s};
+        QTest::addRow("package whose attributes cannot be read")
+            << QStringList{u"dir p.bundle 1 000"_s} << QStringList{u"p.bundle"_s};
+        // Its attributes read as none; only its contents are out of reach.
+        QTest::addRow("folder that cannot be opened") << QStringList{u"dir closed 0 000"_s} << QStringList{};
+        // A folder that may be listed but not searched: nothing in it can be read.
+        QTest::addRow("items of a folder that cannot be searched")
+            << QStringList{u"dir s 0 755"_s,     u"file s/f 0 644"_s,   u"file s/c 1 644"_s,
+                           u"dir s/sub 0 755"_s, u"dir s/sub2 1 755"_s, u"chmod s 444"_s}
+            << QStringList{u"s/f"_s, u"s/c"_s, u"s/sub"_s, u"s/sub2"_s};
+    }
+
+    void unreadableItemsAreErrors()
+    {
+        QFETCH(QStringList, tree);
+        QFETCH(QStringList, unreadable);
+        const QString root = newFolder();
+        QVERIFY(QDir().mkpath(root));
+        QList<QPair<QByteArray, int>> modes;
+        QList<QPair<QByteArray, int>> laterModes;
+        for (const QString &line : tree) {
+            const QStringList parts = line.split(u' ');
+            const QByteArray path = QFile::encodeName(root + u'/' + parts[1]);
+            if (parts[0] == u"chmod"_s) {
+                laterModes.append({path, parts[2].toInt(nullptr, 8)});
+                continue;
+            }
+            if (parts[0] == u"dir"_s)
+                QCOMPARE(::mkdir(path.constData(), 0755), 0);
+            else
+                QVERIFY(CloudFixture::writeFile(path));
+            if (parts[2] == u"1"_s)
+                QVERIFY(CloudFixture::setAttributes(path, {{"ubiquitous", "1"}, {"uploaded", "0"}}));
+            modes.append({path, parts[3].toInt(nullptr, 8)});
+        }
+        // Modes last, deepest first, so that making the tree is not hindered.
+        std::reverse(modes.begin(), modes.end());
+        modes.append(laterModes);
+        for (const auto &[path, mode] : modes)
+            QCOMPARE(::chmod(path.constData(), mode_t(mode)), 0);
+
+        QList<QByteArray> expected;
+        for (const QString &name : unreadable)
+            expected.append(QFile::encodeName(root + u'/' + name));
+        std::sort(expected.begin(), expected.end());
+        for (int threads : {1, 4}) {
+            for (bool atCalls : {true, false}) {
+                QList<QByteArray> failed;
+                const QList<Visited> items =
+                    walkWithoutOverride(LinuxCloudFileSystem(threads, atCalls), root);
+                QVERIFY(!items.isEmpty());
+                for (const Visited &item : items) {
+                    if (!item.values)
+                        failed.append(item.path);
+                }
+                std::sort(failed.begin(), failed.end());
+                QCOMPARE(failed, expected);
+            }
+        }
+        for (auto it = modes.crbegin(); it != modes.crend(); ++it)
+            ::chmod(it->first.constData(), 0755);
     }
 
     void walkOfWhatIsNotAFolder_data()

@@ -9,15 +9,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QLocalSocket>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QThread>
 
-#include <atomic>
 
 using namespace Qt::StringLiterals;
 using ViewFixture::Scenario;
@@ -33,8 +30,6 @@ private slots:
     void mainWindowAndItsMenu();
     void trayMenuOpensAndQuits();
     void closingTheMainWindowKeepsTheCoordinator();
-    void laterLaunchShowsTheRunningWindow();
-    void strangersAndStaleSocketsAreHandled();
     void noTrayStillRunsTheMainWindow();
     void noTrayOffersThePanelInAWindow();
     void aTrayThatAppearsLaterTakesOver();
@@ -166,44 +161,6 @@ void TestSyncwardenApp::closingTheMainWindowKeepsTheCoordinator()
     QVERIFY(coordinator->isScanning());
     QVERIFY(ViewFixture::waitIdle(coordinator));
     QCOMPARE(coordinator->report().status, HealthState::safe);
-}
-
-void TestSyncwardenApp::laterLaunchShowsTheRunningWindow()
-{
-    auto app = makeApp();
-    const QString name = m_dir->path() + u"/instance"_s;
-    QVERIFY(!SyncwardenApp::askRunningInstanceToShow(name));
-    QVERIFY(app->listenForLaterLaunches(name));
-    QVERIFY(!app->mainWindow()->isVisible());
-    // The later launch blocks while it knocks, so it runs on its own thread here.
-    std::atomic<bool> answered = false;
-    std::unique_ptr<QThread> launch(
-        QThread::create([&] { answered = SyncwardenApp::askRunningInstanceToShow(name); }));
-    launch->start();
-    QTRY_VERIFY(app->mainWindow()->isVisible());
-    QVERIFY(launch->wait(5000));
-    QVERIFY(answered);
-    QVERIFY(ViewFixture::waitIdle(app->viewModel()));
-}
-
-void TestSyncwardenApp::strangersAndStaleSocketsAreHandled()
-{
-    const QString name = m_dir->path() + u"/stale"_s;
-    // A socket file left behind by an instance that died.
-    {
-        QFile leftover(name);
-        QVERIFY(leftover.open(QIODevice::WriteOnly));
-    }
-    auto app = makeApp();
-    QVERIFY(app->listenForLaterLaunches(name));
-
-    QLocalSocket stranger;
-    stranger.connectToServer(name);
-    QVERIFY(stranger.waitForConnected(2000));
-    stranger.write("open /etc/passwd\n");
-    QVERIFY(stranger.waitForBytesWritten(2000));
-    QTRY_COMPARE(stranger.state(), QLocalSocket::UnconnectedState);
-    QVERIFY(!app->mainWindow()->isVisible());
 }
 
 void TestSyncwardenApp::noTrayStillRunsTheMainWindow()

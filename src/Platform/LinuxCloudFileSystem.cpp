@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
@@ -17,7 +18,9 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
@@ -237,11 +240,25 @@ bool readAttributes(const ItemRef &item, unsigned wanted, CloudItemValues &value
            readText(attrDownloadingStatus, "user.cloud.downloadingStatus", values.downloadingStatus);
 }
 
-// Opens a directory by path; one longer than PATH_MAX is opened a component at a time.
-int openDirectory(const std::string &path, int lastFlags)
+// A directory's values in a walk are just its type, but its attributes must still be
+// readable, as for any item.
+bool directoryAttributesReadable(const ItemRef &item)
 {
-    constexpr int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-    const int fd = ::open(path.c_str(), flags | lastFlags);
+    unsigned present = 0;
+    if (!listAttributes(item, present))
+        return false;
+    CloudItemValues ignored;
+    return present == 0 || readAttributes(item, present, ignored);
+}
+
+constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// Opens the watched folder by path, following links; one longer than PATH_MAX is opened
+// a component at a time.
+int openDirectory(const std::string &path)
+{
+    constexpr int flags = directoryFlags;
+    const int fd = ::open(path.c_str(), flags);
     if (fd >= 0 || errno != ENAMETOOLONG)
         return fd;
     int current = ::open(path[0] == '/' ? "/" : ".", flags);
@@ -251,16 +268,76 @@ int openDirectory(const std::string &path, int lastFlags)
         if (start == std::string::npos)
             return current;
         size_t end = path.find('/', start);
-        const bool last = end == std::string::npos || path.find_first_not_of('/', end) == std::string::npos;
         if (end == std::string::npos)
             end = path.size();
         const std::string component = path.substr(start, end - start);
-        const int next = ::openat(current, component.c_str(), flags | (last ? lastFlags : 0));
+        const int next = ::openat(current, component.c_str(), flags);
         ::close(current);
         current = next;
         start = end;
     }
     return -1;
+}
+
+constexpr int belowFlags = directoryFlags | O_NOFOLLOW;
+
+// Opens names joined by "/" (shorter than PATH_MAX) below an open directory, following
+// no link on the way.
+int openWithoutLinks(int baseFd, const std::string &relative)
+{
+    if (relative.find('/') == std::string::npos)
+        return ::openat(baseFd, relative.c_str(), belowFlags);
+    struct open_how how = {};
+    how.flags = belowFlags;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    const int fd = int(::syscall(SYS_openat2, baseFd, relative.c_str(), &how, sizeof how));
+    if (fd >= 0 || (errno != ENOSYS && errno != EPERM && errno != E2BIG))
+        return fd;
+    // Kernels before 5.6: a name at a time.
+    int current = baseFd;
+    size_t start = 0;
+    while (current >= 0 && start < relative.size()) {
+        const size_t end = std::min(relative.find('/', start), relative.size());
+        const int next = ::openat(current, relative.substr(start, end - start).c_str(), belowFlags);
+        if (current != baseFd)
+            ::close(current);
+        current = next;
+        start = end + 1;
+    }
+    return current;
+}
+
+// Opens a directory below an open one. `relative` is one name, or several when the
+// directories between keep no descriptor; then as many as one call takes at a time.
+int openBelow(int baseFd, const std::string &relative)
+{
+    if (relative.size() < PATH_MAX)
+        return openWithoutLinks(baseFd, relative);
+    int current = baseFd;
+    size_t start = 0;
+    while (current >= 0 && start < relative.size()) {
+        size_t end = relative.size();
+        if (end - start >= PATH_MAX) {
+            end = relative.rfind('/', start + PATH_MAX - 1);
+            if (end == std::string::npos || end <= start)
+                end = std::min(relative.find('/', start), relative.size());
+        }
+        const int next = openWithoutLinks(current, relative.substr(start, end - start));
+        if (current != baseFd)
+            ::close(current);
+        current = next;
+        start = end + 1;
+    }
+    return current;
+}
+
+// How many directories a walk keeps open for their subdirectories to be opened from.
+int retainedDirectoryLimit()
+{
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 128;
+    return int(std::clamp<rlim_t>(limit.rlim_cur / 8, 8, 128));
 }
 
 // Packages are directories shown as one document; their contents are not walked.
@@ -304,7 +381,8 @@ enum class EntryKind : quint8
     unknownFile,
     localFile,
     cloudFile,
-    unreadable
+    unreadable,
+    unreadableDirectory // visited without values; its contents are still walked
 };
 
 struct Entry
@@ -313,6 +391,25 @@ struct Entry
     quint32 nameLength;
     EntryKind kind;
     quint32 index; // child task of a directory, or values of a cloud file
+};
+
+// An open directory kept for its subdirectories to be opened from; closed by its last user.
+class DirectoryHandle final
+{
+public:
+    DirectoryHandle(int fd, std::atomic<int> &count) : m_fd(fd), m_count(count) { ++m_count; }
+    ~DirectoryHandle()
+    {
+        ::close(m_fd);
+        --m_count;
+    }
+    Q_DISABLE_COPY_MOVE(DirectoryHandle)
+
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+    std::atomic<int> &m_count;
 };
 
 // One directory of a walk: read whole by one thread, visited later in order.
@@ -325,8 +422,11 @@ struct DirectoryTask
         done
     };
 
-    std::string path;         // joined with "/" + name to make the items' paths
     std::vector<quint32> key; // position in the depth-first order: child indices from the root
+    // Where the directory is opened from: the nearest directory above it that was kept
+    // open, and the names from there. Null for the watched folder itself.
+    std::shared_ptr<const DirectoryHandle> base;
+    std::string relative;
     State state = State::queued;
 
     std::vector<Entry> entries;
@@ -351,7 +451,7 @@ public:
           // Without the *xattrat calls, items are named relative to a thread's own working
           // folder, which only threads of the walk may move; so then the caller only waits.
           m_helperCount(byName ? threadCount - 1 : std::max(threadCount, 1)), m_callerReads(byName),
-          m_byName(byName), m_visit(visit)
+          m_byName(byName), m_retainedLimit(retainedDirectoryLimit()), m_visit(visit)
     {
     }
 
@@ -360,7 +460,7 @@ public:
 private:
     void read(DirectoryTask &task);
     void readFile(int directoryFd, const char *name, const char *path, DirectoryTask &task, Entry &entry);
-    void enqueue(DirectoryTask *task);
+    void enqueue(DirectoryTask *task, bool wake);
     void complete(DirectoryTask &task);
     void work();
     void await(DirectoryTask &task);
@@ -369,6 +469,8 @@ private:
     int m_helperCount;
     bool m_callerReads;
     bool m_byName;
+    int m_retainedLimit;
+    std::atomic<int> m_retained = 0;
     const CloudFileSystem::Visitor &m_visit;
 
     std::mutex m_mutex;
@@ -379,13 +481,14 @@ private:
     bool m_finished = false;
 };
 
-void Walk::enqueue(DirectoryTask *task)
+void Walk::enqueue(DirectoryTask *task, bool wake)
 {
     {
         std::lock_guard lock(m_mutex);
         m_queue.insert(task);
     }
-    m_workAvailable.notify_one();
+    if (wake)
+        m_workAvailable.notify_one();
 }
 
 void Walk::complete(DirectoryTask &task)
@@ -479,16 +582,32 @@ void Walk::readFile(int directoryFd, const char *name, const char *path, Directo
 
 void Walk::read(DirectoryTask &task)
 {
-    const bool isRoot = task.key.empty();
+    const bool isRoot = !task.base;
     // The watched folder itself may be a link the user chose; nothing below it is followed.
-    const int fd = openDirectory(isRoot ? m_rootPath : task.path, isRoot ? 0 : O_NOFOLLOW);
-    if (fd < 0)
+    // Each directory is opened from one above it, so a deep tree costs what a wide one does.
+    const int fd = isRoot ? openDirectory(m_rootPath) : openBelow(task.base->fd(), task.relative);
+    // The key has done its work once the task has left the queue; the children copy it below.
+    std::vector<quint32> key = std::move(task.key);
+    task.key = {};
+    if (fd < 0) {
+        task.base.reset();
         return;
+    }
     const bool relative = t_ownWorkingFolder && ::fchdir(fd) == 0;
+    // Kept open for the subdirectories while few directories are; otherwise they are
+    // opened from this directory's own base.
+    std::shared_ptr<const DirectoryHandle> handle;
+    bool handleDecided = false;
 
-    std::string path = task.path;
-    path.push_back('/');
-    const size_t base = path.size();
+    // How the attribute calls name an item when they cannot take it by name in the
+    // directory: relative to this thread's working folder, else through the descriptor.
+    char viaDirectory[64 + NAME_MAX];
+    const auto itemPath = [&](const char *name) -> const char * {
+        if (m_byName || relative)
+            return name;
+        std::snprintf(viaDirectory, sizeof viaDirectory, "/proc/self/fd/%d/%s", fd, name);
+        return viaDirectory;
+    };
 
     alignas(8) char buffer[32768];
     for (;;) {
@@ -504,8 +623,6 @@ void Walk::read(DirectoryTask &task)
             const size_t nameLength = std::strlen(name);
             Entry entry{quint32(task.names.size()), quint32(nameLength), EntryKind::unreadable, 0};
             task.names.append(name, nameLength);
-            path.resize(base);
-            path.append(name, nameLength);
 
             unsigned char type = dirent->d_type;
             if (type == DT_UNKNOWN) {
@@ -517,27 +634,48 @@ void Walk::read(DirectoryTask &task)
                 type = S_ISDIR(status.st_mode) ? DT_DIR : DT_REG;
             }
             if (type == DT_DIR) {
+                const bool readable =
+                    directoryAttributesReadable(ItemRef{fd, name, itemPath(name), m_byName});
                 if (isPackageName(name, nameLength)) {
-                    entry.kind = EntryKind::package;
+                    entry.kind = readable ? EntryKind::package : EntryKind::unreadable;
                 } else {
                     auto child = std::make_unique<DirectoryTask>();
-                    child->path = path;
-                    child->key = task.key;
+                    child->key = key;
                     child->key.push_back(quint32(task.children.size()));
-                    entry.kind = EntryKind::directory;
+                    if (!handleDecided) {
+                        handleDecided = true;
+                        if (isRoot || m_retained.load(std::memory_order_relaxed) < m_retainedLimit)
+                            handle = std::make_shared<const DirectoryHandle>(fd, m_retained);
+                    }
+                    if (handle) {
+                        child->base = handle;
+                        child->relative.assign(name, nameLength);
+                    } else {
+                        child->base = task.base;
+                        child->relative = task.relative;
+                        child->relative.push_back('/');
+                        child->relative.append(name, nameLength);
+                    }
+                    entry.kind = readable ? EntryKind::directory : EntryKind::unreadableDirectory;
                     entry.index = quint32(task.children.size());
                     DirectoryTask *queued = child.get();
                     task.children.push_back(std::move(child));
+                    // The thread reading this directory goes on with one subdirectory itself
+                    // (a helper takes the next task before it sleeps, the caller reads what
+                    // it awaits), so a chain of single folders wakes no other thread.
                     if (m_helperCount > 0)
-                        enqueue(queued);
+                        enqueue(queued, task.children.size() > 1);
                 }
             } else {
-                readFile(fd, name, relative ? name : path.c_str(), task, entry);
+                readFile(fd, name, itemPath(name), task, entry);
             }
             task.entries.push_back(entry);
         }
     }
-    ::close(fd);
+    if (!handle)
+        ::close(fd);
+    task.base.reset();
+    task.relative = {};
 }
 
 void Walk::run()
@@ -546,20 +684,23 @@ void Walk::run()
     for (int i = 0; i < m_helperCount; ++i)
         helpers.emplace_back(&Walk::work, this);
 
+    // The path being visited grows and shrinks with the stack: each frame's directory
+    // path and "/" are its first prefixLength bytes, so a deep folder's path is not copied
+    // again for each item.
     struct Frame
     {
         std::unique_ptr<DirectoryTask> task;
+        size_t prefixLength;
         size_t next = 0;
     };
     std::vector<Frame> stack;
     auto root = std::make_unique<DirectoryTask>();
-    root->path = m_rootPath == "/" ? std::string() : m_rootPath;
     if (m_helperCount > 0 && !m_callerReads)
-        enqueue(root.get());
+        enqueue(root.get(), true);
     await(*root);
-    stack.push_back({std::move(root)});
+    std::string path = (m_rootPath == "/" ? std::string() : m_rootPath) + '/';
+    stack.push_back({std::move(root), path.size()});
 
-    std::string path;
     while (!stack.empty()) {
         Frame &frame = stack.back();
         DirectoryTask &task = *frame.task;
@@ -568,8 +709,7 @@ void Walk::run()
             continue;
         }
         const Entry &entry = task.entries[frame.next++];
-        path.assign(task.path);
-        path.push_back('/');
+        path.resize(frame.prefixLength);
         path.append(task.names, entry.nameOffset, entry.nameLength);
 
         const CloudItemValues *values = nullptr;
@@ -588,14 +728,16 @@ void Walk::run()
             values = &task.cloudValues[entry.index];
             break;
         case EntryKind::unreadable:
+        case EntryKind::unreadableDirectory:
             break;
         }
         m_visit(CloudItem{QByteArrayView(path.data(), qsizetype(path.size())), values});
 
-        if (entry.kind == EntryKind::directory) {
+        if (entry.kind == EntryKind::directory || entry.kind == EntryKind::unreadableDirectory) {
             std::unique_ptr<DirectoryTask> child = std::move(task.children[entry.index]);
             await(*child);
-            stack.push_back({std::move(child)}); // invalidates frame and task
+            path.push_back('/');
+            stack.push_back({std::move(child), path.size()}); // invalidates frame and task
         }
     }
 

@@ -1,0 +1,147 @@
+#include "Services/SingleInstanceGuard.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QThread>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray showRequest = "show\n";
+constexpr int knockTimeoutMs = 1500;
+constexpr int retryPauseMs = 25;
+
+} // namespace
+
+SingleInstanceGuard::SingleInstanceGuard(QString name, std::shared_ptr<const UserRuntime> runtime,
+                                         int requestTimeoutMs, int maxConnections, QObject *parent)
+    : QObject(parent), m_name(std::move(name)), m_runtime(std::move(runtime)),
+      m_requestTimeoutMs(requestTimeoutMs), m_maxConnections(maxConnections)
+{
+}
+
+SingleInstanceGuard::~SingleInstanceGuard()
+{
+    // The socket goes before the lock that guards it.
+    for (QLocalSocket *socket : std::as_const(m_connections))
+        socket->disconnect(this);
+    m_connections.clear();
+    if (m_server) {
+        m_server->close();
+        delete m_server;
+    }
+}
+
+QString SingleInstanceGuard::nameFor(const QString &dataFolder)
+{
+    const QByteArray key =
+        QCryptographicHash::hash(QDir(dataFolder).absolutePath().toUtf8(), QCryptographicHash::Sha256)
+            .toHex()
+            .left(16);
+    return u"syncwarden-"_s + QString::fromLatin1(key);
+}
+
+SingleInstanceGuard::Role SingleInstanceGuard::claim(int waitMs)
+{
+    const QString folder = m_runtime->privateFolder();
+    if (folder.isEmpty()) {
+        qWarning("Syncwarden: no private runtime folder; running without the single-instance guard");
+        return Role::primary;
+    }
+    m_lockPath = folder + u'/' + m_name + u".lock"_s;
+    m_socketPath = folder + u'/' + m_name;
+    m_lock = std::make_unique<QLockFile>(m_lockPath);
+
+    const QDeadlineTimer deadline(waitMs);
+    for (;;) {
+        // A lock left by a process that is gone is taken over; a live one's never is.
+        if (m_lock->tryLock(0)) {
+            if (!listen())
+                qWarning("Syncwarden: cannot listen for later launches at %s", qPrintable(m_socketPath));
+            return Role::primary;
+        }
+        if (m_lock->error() != QLockFile::LockFailedError) {
+            qWarning("Syncwarden: cannot take the instance lock %s", qPrintable(m_lockPath));
+            return Role::failed;
+        }
+        // Held: the instance may still be about to listen.
+        if (askRunningInstanceToShow())
+            return Role::handedOver;
+        if (deadline.hasExpired())
+            return Role::failed;
+        QThread::msleep(retryPauseMs);
+    }
+}
+
+bool SingleInstanceGuard::askRunningInstanceToShow() const
+{
+    QLocalSocket socket;
+    socket.connectToServer(m_socketPath);
+    if (!socket.waitForConnected(knockTimeoutMs))
+        return false;
+    // Only an instance of this same user is told anything.
+    if (!m_runtime->peerIsThisUser(socket.socketDescriptor()))
+        return false;
+    socket.write(showRequest);
+    if (!socket.waitForBytesWritten(knockTimeoutMs))
+        return false;
+    socket.disconnectFromServer();
+    return true;
+}
+
+bool SingleInstanceGuard::listen()
+{
+    // Only the holder of the lock gets here, so a socket file left here is a dead
+    // instance's.
+    QLocalServer::removeServer(m_socketPath);
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    m_server->setMaxPendingConnections(m_maxConnections);
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstanceGuard::acceptConnections);
+    return m_server->listen(m_socketPath);
+}
+
+void SingleInstanceGuard::acceptConnections()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        if (m_connections.size() >= m_maxConnections ||
+            !m_runtime->peerIsThisUser(socket->socketDescriptor())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        m_connections.insert(socket);
+        // A connection that says nothing would hold a descriptor for ever.
+        QTimer::singleShot(m_requestTimeoutMs, socket, [this, socket] { drop(socket); });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { serve(socket, false); });
+        // A launch may write and leave before its request is read.
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { serve(socket, true); });
+    }
+}
+
+void SingleInstanceGuard::serve(QLocalSocket *socket, bool gone)
+{
+    if (socket->bytesAvailable() >= showRequest.size()) {
+        // Anything but the one request is dropped.
+        if (socket->read(showRequest.size()) == showRequest)
+            emit showRequested();
+        drop(socket);
+    } else if (gone) {
+        drop(socket);
+    }
+}
+
+void SingleInstanceGuard::drop(QLocalSocket *socket)
+{
+    if (!m_connections.remove(socket))
+        return;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
