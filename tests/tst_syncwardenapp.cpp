@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QScreen>
 
-
 using namespace Qt::StringLiterals;
 using ViewFixture::Scenario;
 
