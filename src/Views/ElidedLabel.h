@@ -21,7 +21,8 @@ public:
     void setElideMode(Qt::TextElideMode mode);
     void setAlignment(Qt::Alignment alignment);
     // Above one, the text wraps (at word boundaries, or anywhere in a word too long for a
-    // line) and the last allowed line ends with an ellipsis when text is left over.
+    // line) and the last allowed line ends with an ellipsis when text is left over; in the
+    // middle mode the ellipsis stands in the middle of the text instead.
     void setMaximumLines(int lines);
     // What is drawn at the current width, lines joined by newlines.
     QString displayedText() const;

@@ -65,8 +65,12 @@ void PremiumCard::followContentWidth()
 {
     const bool fills = m_content->expandingDirections() & Qt::Horizontal;
     const QSizePolicy::Policy wanted = fills ? QSizePolicy::Expanding : QSizePolicy::Maximum;
-    if (sizePolicy().horizontalPolicy() != wanted)
-        setSizePolicy(wanted, QSizePolicy::Maximum);
+    // Wrapped text is taller than the size hint says once the card is narrower than the
+    // text's one-line width; a height capped at the hint would cut it.
+    const QSizePolicy::Policy height =
+        m_content->hasHeightForWidth() ? QSizePolicy::Preferred : QSizePolicy::Maximum;
+    if (sizePolicy().horizontalPolicy() != wanted || sizePolicy().verticalPolicy() != height)
+        setSizePolicy(wanted, height);
     if (m_narrowAlignment == Qt::AlignLeft || !parentWidget())
         return;
     if (QLayout *layout = holdingLayout(parentWidget()->layout(), this)) {
