@@ -7,7 +7,10 @@
 #include "Services/ScanHistoryStore.h"
 #include "Services/SystemStatusService.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
+#include <QImage>
+#include <QWidget>
 
 namespace {
 
@@ -24,12 +27,30 @@ public:
 
 DashboardViewModel *ViewFixture::makeCoordinator(const QString &dir)
 {
+    return makeCoordinator(dir, nullptr, nullptr);
+}
+
+DashboardViewModel *ViewFixture::makeCoordinator(const QString &dir,
+                                                 std::shared_ptr<const CloudFileSystem> fileSystem,
+                                                 std::unique_ptr<FileReveal> fileReveal)
+{
     auto runner = std::make_shared<SilentCommandRunner>();
     return new DashboardViewModel(
         std::make_unique<WatchlistStore>(dir + u"/watchlist.json"_s, dir + u"/no-home"_s),
-        std::make_unique<ScanHistoryStore>(dir + u"/history.json"_s), nullptr,
+        std::make_unique<ScanHistoryStore>(dir + u"/history.json"_s),
+        fileSystem ? std::make_unique<ICloudScanEngine>(1200, systemNow, std::move(fileSystem)) : nullptr,
         std::make_unique<PlatformDiagnosticsService>(runner), std::make_unique<SystemStatusService>(runner),
         std::make_unique<IncidentStore>(dir + u"/incidents.json"_s),
         // No bus: the verdict notifications go nowhere.
-        std::make_unique<GuardrailNotificationService>(QDBusConnection(u"syncwarden-no-bus"_s)));
+        std::make_unique<GuardrailNotificationService>(QDBusConnection(u"syncwarden-no-bus"_s)), nullptr,
+        std::move(fileReveal));
+}
+
+bool ViewFixture::savePicture(QWidget *widget, const QString &name)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + u"/pictures"_s;
+    if (!QDir().mkpath(folder))
+        return false;
+    const QImage picture = widget->grab().toImage();
+    return !picture.isNull() && picture.width() > 0 && picture.save(folder + u'/' + name + u".png"_s);
 }

@@ -4,6 +4,8 @@
 // whose watchlist is one of a few fixtures, so real scans give each health state.
 
 #include "FileFixture.h"
+#include "Platform/CloudFileSystem.h"
+#include "Platform/FileReveal.h"
 #include "Services/AppUpdateService.h"
 #include "Services/WatchlistStore.h"
 #include "ViewModels/DashboardViewModel.h"
@@ -47,6 +49,14 @@ inline void clearSettings()
 
 // A coordinator with its stores under dir and an empty watchlist.
 DashboardViewModel *makeCoordinator(const QString &dir);
+// The same, with scans that read the given file system and reveals that go to the given
+// file manager.
+DashboardViewModel *makeCoordinator(const QString &dir, std::shared_ptr<const CloudFileSystem> fileSystem,
+                                    std::unique_ptr<FileReveal> fileReveal);
+
+// Saves the widget's picture as pictures/NAME.png beside the test program; false when it
+// cannot be made.
+bool savePicture(QWidget *widget, const QString &name);
 
 // Waits until no refresh is under way.
 inline bool waitIdle(DashboardViewModel *coordinator)

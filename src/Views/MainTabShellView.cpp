@@ -6,7 +6,9 @@
 #include "Views/CapsuleView.h"
 #include "Views/DashboardView.h"
 #include "Views/ElidedLabel.h"
+#include "Views/IncidentCenterView.h"
 #include "Views/PremiumTabScaffold.h"
+#include "Views/SafetyExplainerView.h"
 #include "Views/SymbolIcons.h"
 #include "Views/Theme.h"
 #include "Views/ViewSettings.h"
@@ -226,9 +228,9 @@ QWidget *MainTabShellView::contentView(AppTab tab)
     case AppTab::overview:
         return new DashboardView(m_viewModel, this);
     case AppTab::why:
-        return placeholderPage(tab);
+        return new SafetyExplainerView(m_viewModel, this);
     case AppTab::incidents:
-        return placeholderPage(tab);
+        return new IncidentCenterView(m_viewModel, this);
     case AppTab::status:
         return placeholderPage(tab);
     case AppTab::iCloud:
