@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QImage>
+#include <QLayout>
+#include <QPainter>
 #include <QWidget>
 
 namespace {
@@ -51,6 +53,16 @@ bool ViewFixture::savePicture(QWidget *widget, const QString &name)
     const QString folder = QCoreApplication::applicationDirPath() + u"/pictures"_s;
     if (!QDir().mkpath(folder))
         return false;
-    const QImage picture = widget->grab().toImage();
-    return !picture.isNull() && picture.width() > 0 && picture.save(folder + u'/' + name + u".png"_s);
+    widget->ensurePolished();
+    if (QLayout *layout = widget->layout())
+        layout->activate();
+    if (widget->size().isEmpty())
+        return false;
+    // On the backdrop's darkest colour, as a page that does not draw its own ground is seen.
+    QImage picture(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor::fromRgbF(0.04f, 0.05f, 0.10f));
+    QPainter painter(&picture);
+    widget->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.end();
+    return picture.save(folder + u'/' + name + u".png"_s);
 }

@@ -557,18 +557,33 @@ void TestIncidentCenterView::fullRegisterBecomesCardsInOrder()
     page.resize(900, 800);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    // The first screenful is there at once; the rest follows.
-    QVERIFY(page.shownIncidentCards().size() >= 20);
+    // The first screenful is there at once; the rest is made meanwhile.
+    QVERIFY(page.shownIncidentCards().size() >= 10);
     QTRY_VERIFY_WITH_TIMEOUT(!page.isBuildingCards(), 20000);
-    QCOMPARE(page.shownIncidentCards().size(), 500);
+    const auto expectedTitles = [&](qsizetype count) {
+        QStringList titles;
+        for (const IncidentRecord &record : page.filteredIncidents())
+            titles.append(record.title);
+        return titles.mid(0, count);
+    };
+    // A long list shows its first cards, then more each time the page reaches its end.
+    QCOMPARE(shownTitles(&page), expectedTitles(30));
+    QVERIFY(page.hasMoreToReveal());
+    QScrollBar *scroll = page.scaffold()->verticalScrollBar();
+    scroll->setValue(scroll->maximum());
+    QTRY_COMPARE(shownTitles(&page), expectedTitles(60));
+    while (page.hasMoreToReveal())
+        page.revealMore();
+    QCOMPARE(shownTitles(&page), expectedTitles(500));
     for (Scope scope : IncidentCenterView::allScopes) {
         for (Severity severity : IncidentCenterView::allSeverityFilters) {
             page.setScope(scope);
             page.setSeverityFilter(severity);
-            QStringList expected;
-            for (const IncidentRecord &record : page.filteredIncidents())
-                expected.append(record.title);
-            QCOMPARE(shownTitles(&page), expected);
+            // A new filter starts again from the top of its list.
+            QCOMPARE(shownTitles(&page), expectedTitles(30));
+            while (page.hasMoreToReveal())
+                page.revealMore();
+            QCOMPARE(shownTitles(&page), expectedTitles(-1));
         }
     }
 }

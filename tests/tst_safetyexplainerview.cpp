@@ -197,7 +197,9 @@ namespace {
 
 QString childText(QWidget *row, const QString &name)
 {
-    auto *label = row->findChild<QLabel *>(name);
+    if (auto *label = row->findChild<QLabel *>(name))
+        return label->text();
+    auto *label = row->findChild<ElidedLabel *>(name);
     return label ? label->text() : QString();
 }
 
@@ -337,7 +339,7 @@ void TestSafetyExplainerView::longPathTakesTwoLinesShortenedInTheMiddle()
     QVERIFY(qAbs(cut - (joined.size() - cut - 1)) <= 2);
     QCOMPARE(path->height(), path->fontMetrics().lineSpacing() * 2);
     // The details below are never shortened.
-    QVERIFY(page->blockerDetailsLabel()->wordWrap());
+    QVERIFY(!page->blockerDetailsLabel()->displayedText().contains(QChar(0x2026)));
     QCOMPARE(page->blockerDetailsLabel()->text(), m_coordinator->report().blockers.first().details);
 }
 

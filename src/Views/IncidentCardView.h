@@ -40,6 +40,7 @@ public:
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
+    bool isMeasuredFor(int width) const { return m_heights.contains(width); }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

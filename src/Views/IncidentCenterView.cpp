@@ -13,10 +13,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -27,15 +29,23 @@ namespace {
 
 // Cards made at once before the rest of a large register follows a slice at a time:
 // enough to fill the window.
-constexpr int firstCards = 24;
+constexpr int firstCards = 12;
 // Time one slice of card making may take, so the event loop keeps turning.
-constexpr qint64 sliceNs = 8'000'000;
+constexpr qint64 sliceNs = 4'000'000;
+// Cards stand in sections of this many, so that showing or moving one card lays out and
+// clips against a few dozen siblings rather than the whole register.
+constexpr int sectionSize = 40;
+// Cards shown at first under a filter; scrolling near the end shows as many again.
+constexpr int revealStep = 30;
 
 QLabel *wrappingLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
 {
     QLabel *label = Theme::label(text, font, color, parent);
     label->setWordWrap(true);
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // The minimum a wrapped label reports is its height at its narrowest, which would
+    // stretch the card; its height for the real width comes from the layout.
+    label->setMinimumHeight(QFontMetrics(font).height());
     return label;
 }
 
@@ -175,7 +185,7 @@ IncidentCenterView::IncidentCenterView(DashboardViewModel *viewModel, QWidget *p
       m_scaffold(new PremiumTabScaffold(
           tr("Incident Center"),
           tr("Persistent risk history with recurrence tracking and guardrail notifications."), this)),
-      m_builder(new QTimer(this))
+      m_builder(new QTimer(this)), m_revealLimit(revealStep)
 {
     setObjectName(u"incidentCenter"_s);
     auto *frame = new QVBoxLayout(this);
@@ -204,6 +214,10 @@ IncidentCenterView::IncidentCenterView(DashboardViewModel *viewModel, QWidget *p
                                                           Theme::white(0.74), m_emptyCard));
     m_listLayout->addWidget(m_emptyCard);
     content->addWidget(m_list);
+    m_list->installEventFilter(this);
+    QScrollBar *scroll = m_scaffold->verticalScrollBar();
+    connect(scroll, &QScrollBar::valueChanged, this, &IncidentCenterView::revealMoreIfNearEnd);
+    connect(scroll, &QScrollBar::rangeChanged, this, &IncidentCenterView::revealMoreIfNearEnd);
 
     m_builder->setInterval(0);
     connect(m_builder, &QTimer::timeout, this, &IncidentCenterView::buildPendingCards);
@@ -316,6 +330,7 @@ void IncidentCenterView::setScope(IncidentScope scope)
 {
     m_scope = scope;
     m_scopePicker->setSelectedTag(rawValue(scope));
+    m_revealLimit = revealStep;
     showFilter();
 }
 
@@ -323,6 +338,7 @@ void IncidentCenterView::setSeverityFilter(IncidentSeverityFilter severity)
 {
     m_severityFilter = severity;
     m_severityPicker->setSelectedTag(rawValue(severity));
+    m_revealLimit = revealStep;
     showFilter();
 }
 
@@ -334,10 +350,15 @@ QList<IncidentRecord> IncidentCenterView::filteredIncidents() const
 QList<IncidentCardView *> IncidentCenterView::shownIncidentCards() const
 {
     QList<IncidentCardView *> shown;
-    for (int i = 0; i < m_listLayout->count(); ++i) {
-        auto *card = qobject_cast<IncidentCardView *>(m_listLayout->itemAt(i)->widget());
-        if (card && !card->isHidden())
-            shown.append(card);
+    for (QWidget *section : m_sections) {
+        if (section->isHidden())
+            continue;
+        QLayout *layout = section->layout();
+        for (int i = 0; i < layout->count(); ++i) {
+            auto *card = qobject_cast<IncidentCardView *>(layout->itemAt(i)->widget());
+            if (card && !card->isHidden())
+                shown.append(card);
+        }
     }
     return shown;
 }
@@ -371,7 +392,8 @@ void IncidentCenterView::showIncidents()
             continue;
         }
         IncidentCardView *gone = it.value();
-        m_listLayout->removeWidget(gone);
+        if (QWidget *section = gone->parentWidget())
+            section->layout()->removeWidget(gone);
         gone->hide();
         // It may be the card whose button is being pressed.
         gone->deleteLater();
@@ -393,24 +415,47 @@ void IncidentCenterView::buildPendingCards()
     // finds them ready.
     QElapsedTimer slice;
     slice.start();
-    int made = 0;
+    QList<IncidentCardView *> made;
     const bool first = !m_builder->isActive();
-    const auto budgetLeft = [&] { return (first && made < firstCards) || slice.nsecsElapsed() < sliceNs; };
+    const auto budgetLeft = [&] { return first ? made.size() < firstCards : slice.nsecsElapsed() < sliceNs; };
     for (int pass = 0; pass < 2 && budgetLeft(); ++pass) {
         for (const auto &[key, incident] : std::as_const(m_shown)) {
             if (m_cards.contains(key) || passes(incident, m_scope, m_severityFilter) != (pass == 0))
                 continue;
             if (!budgetLeft())
                 break;
-            m_cards.insert(key, makeCard(key, incident));
-            ++made;
+            IncidentCardView *card = makeCard(key, incident);
+            m_cards.insert(key, card);
+            made.append(card);
         }
     }
-    if (made > 0) {
+    if (!made.isEmpty()) {
         placeCards();
+        // Polished and measured now, in this slice, rather than all at once when a filter
+        // shows them.
+        const int width = m_list->width();
+        for (IncidentCardView *card : std::as_const(made)) {
+            card->ensurePolished();
+            if (width > 0)
+                card->heightForWidth(width);
+        }
         showFilter();
     }
-    if (m_cards.size() < m_shown.size())
+    // Hidden cards are kept measured for the list's width, so a filter that shows them
+    // finds their heights ready.
+    bool unmeasured = false;
+    if (const int width = m_list->width(); !first && m_list->isVisible() && width > 0) {
+        for (IncidentCardView *card : std::as_const(m_cards)) {
+            if (!card->isHidden() || card->isMeasuredFor(width))
+                continue;
+            if (slice.nsecsElapsed() >= sliceNs) {
+                unmeasured = true;
+                break;
+            }
+            card->heightForWidth(width);
+        }
+    }
+    if (m_cards.size() < m_shown.size() || unmeasured || (first && !m_list->isVisible()))
         m_builder->start();
     else
         m_builder->stop();
@@ -421,61 +466,117 @@ IncidentCardView *IncidentCenterView::makeCard(const CardKey &key, const Inciden
     auto *card = new IncidentCardView(m_list);
     card->hide();
     card->setIncident(incident, occurrenceLine(incident));
-    // Polished and measured now, in this slice, rather than all at once when a filter
-    // shows it.
-    card->ensurePolished();
-    if (m_list->width() > 0)
-        card->heightForWidth(m_list->width());
     connect(card, &IncidentCardView::buttonPressed, this, [this, key] { pressCardButton(key); });
     return card;
 }
 
+bool IncidentCenterView::hasMoreToReveal() const
+{
+    qsizetype passing = 0;
+    for (const auto &[key, incident] : m_shown)
+        passing += passes(incident, m_scope, m_severityFilter) ? 1 : 0;
+    return passing > m_revealLimit;
+}
+
+void IncidentCenterView::revealMore()
+{
+    if (!hasMoreToReveal())
+        return;
+    m_revealLimit += revealStep;
+    showFilter();
+}
+
+void IncidentCenterView::revealMoreIfNearEnd()
+{
+    const QScrollBar *scroll = m_scaffold->verticalScrollBar();
+    if (scroll->value() >= scroll->maximum() - m_scaffold->viewport()->height())
+        revealMore();
+}
+
+bool IncidentCenterView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list && event->type() == QEvent::Resize && !m_builder->isActive())
+        m_builder->start();
+    return QWidget::eventFilter(watched, event);
+}
+
 void IncidentCenterView::placeCards()
 {
-    // The list holds the empty card first, then the made cards in register order.
-    int position = 1;
+    // The list holds the empty card, then the sections; the made cards fill the sections
+    // in register order.
+    int position = 0;
     for (const auto &[key, incident] : std::as_const(m_shown)) {
         IncidentCardView *card = m_cards.value(key);
         if (!card)
             continue;
-        QLayoutItem *item = m_listLayout->itemAt(position);
-        if (!item || item->widget() != card) {
-            m_listLayout->removeWidget(card);
-            m_listLayout->insertWidget(position, card);
+        const int index = position / sectionSize;
+        while (m_sections.size() <= index) {
+            auto *section = new QWidget(m_list);
+            section->setObjectName(u"incidentSection"_s);
+            auto *column = new QVBoxLayout(section);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->setSpacing(16);
+            m_listLayout->addWidget(section);
+            m_sections.append(section);
+        }
+        QWidget *section = m_sections.at(index);
+        auto *column = static_cast<QVBoxLayout *>(section->layout());
+        const int slot = position % sectionSize;
+        if (card->parentWidget() != section) {
+            // A new parent hides the card; the filter shows it again.
+            card->setParent(section);
+            column->insertWidget(slot, card);
+        } else if (QLayoutItem *item = column->itemAt(slot); !item || item->widget() != card) {
+            column->removeWidget(card);
+            column->insertWidget(slot, card);
         }
         ++position;
     }
+    const int needed = (position + sectionSize - 1) / sectionSize;
+    while (m_sections.size() > needed)
+        delete m_sections.takeLast();
 }
 
 void IncidentCenterView::showFilter()
 {
     bool any = false;
-    QList<std::pair<IncidentCardView *, bool>> changes;
+    QHash<QWidget *, QList<std::pair<IncidentCardView *, bool>>> changes;
+    QHash<QWidget *, bool> sectionShown;
+    for (QWidget *section : std::as_const(m_sections))
+        sectionShown.insert(section, false);
+    int passing = 0;
     for (const auto &[key, incident] : std::as_const(m_shown)) {
-        const bool pass = passes(incident, m_scope, m_severityFilter);
+        // Beyond the cards revealed so far, the rest wait until the page is scrolled to them.
+        const bool pass = passes(incident, m_scope, m_severityFilter) && passing < m_revealLimit;
         any |= pass;
+        passing += pass ? 1 : 0;
         IncidentCardView *card = m_cards.value(key);
-        if (card && card->isHidden() == pass)
-            changes.append({card, pass});
+        if (!card)
+            continue;
+        if (pass)
+            sectionShown[card->parentWidget()] = true;
+        if (card->isHidden() == pass)
+            changes[card->parentWidget()].append({card, pass});
     }
-    // Showing a card lays out the whole list at once; for many cards, the list is laid
-    // out once after all of them changed instead.
-    const bool many = changes.size() > 8 && m_list->isVisible();
+    // Showing a card in a shown section lays out everything above it; changing the cards
+    // of a hidden section and showing it once lays out the page once per section.
     QPointer<QWidget> focused =
         m_list->isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : nullptr;
-    if (many) {
-        m_list->setUpdatesEnabled(false);
-        m_list->hide();
+    for (QWidget *section : std::as_const(m_sections)) {
+        const auto found = changes.constFind(section);
+        const bool shown = sectionShown.value(section);
+        if (found == changes.cend()) {
+            section->setVisible(shown);
+            continue;
+        }
+        section->hide();
+        for (const auto &[card, pass] : found.value())
+            card->setVisible(pass);
+        section->setVisible(shown);
     }
-    for (const auto &[card, shown] : std::as_const(changes))
-        card->setVisible(shown);
     m_emptyCard->setVisible(!any);
-    if (many) {
-        m_list->show();
-        m_list->setUpdatesEnabled(true);
-        if (focused && focused->isVisible())
-            focused->setFocus(Qt::OtherFocusReason);
-    }
+    if (focused && focused->isVisible() && !focused->hasFocus())
+        focused->setFocus(Qt::OtherFocusReason);
 }
 
 void IncidentCenterView::pressCardButton(const CardKey &key)

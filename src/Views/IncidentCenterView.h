@@ -88,6 +88,12 @@ public:
     QList<IncidentCardView *> shownIncidentCards() const;
     // While a large register is still being turned into cards, a little at a time.
     bool isBuildingCards() const;
+    // A long list shows its first cards and more of them as the page is scrolled to its end.
+    bool hasMoreToReveal() const;
+    void revealMore();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     using CardKey = std::pair<QUuid, int>;
@@ -101,6 +107,7 @@ private:
     void placeCards();
     void showFilter();
     void pressCardButton(const CardKey &key);
+    void revealMoreIfNearEnd();
 
     DashboardViewModel *m_viewModel;
     IncidentScope m_scope = IncidentScope::active;
@@ -119,5 +126,7 @@ private:
     // The register as last read, keyed by id and the how-many-th record of that id it is.
     QList<std::pair<CardKey, IncidentRecord>> m_shown;
     QHash<CardKey, IncidentCardView *> m_cards;
+    QList<QWidget *> m_sections;
     QTimer *m_builder = nullptr;
+    int m_revealLimit;
 };

@@ -14,16 +14,24 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// A text that wraps onto as many lines as the card's width needs, never cut in height.
-QLabel *wrappingLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
+// A text that wraps onto as many lines as the card's width needs, never cut in height;
+// its whole text is also its accessible name.
+ElidedLabel *wrappingLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
 {
-    QLabel *label = Theme::label(text, font, color, parent);
-    label->setWordWrap(true);
-    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *label = new ElidedLabel(parent);
+    label->setFont(font);
+    label->setColor(color);
+    label->setMaximumLines(std::numeric_limits<int>::max());
+    label->setText(text);
+    QSizePolicy policy = label->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Expanding);
+    label->setSizePolicy(policy);
     return label;
 }
 
@@ -175,8 +183,8 @@ void SafetyExplainerView::showReport()
             Theme::label(criterion.title, Theme::font(Theme::TextStyle::headline), Theme::white(), row);
         title->setObjectName(u"criterionTitle"_s);
         texts->addWidget(title);
-        QLabel *detail = wrappingLabel(criterion.detail, Theme::font(Theme::TextStyle::subheadline),
-                                       Theme::white(0.74), row);
+        ElidedLabel *detail = wrappingLabel(criterion.detail, Theme::font(Theme::TextStyle::subheadline),
+                                            Theme::white(0.74), row);
         detail->setObjectName(u"criterionDetail"_s);
         texts->addWidget(detail);
         line->addLayout(texts, 1);

@@ -30,7 +30,7 @@ public:
     PremiumCard *blockerCard() const { return m_blockerCard; }
     QLabel *blockerReasonLabel() const { return m_blockerReason; }
     ElidedLabel *blockerPathLabel() const { return m_blockerPath; }
-    QLabel *blockerDetailsLabel() const { return m_blockerDetails; }
+    ElidedLabel *blockerDetailsLabel() const { return m_blockerDetails; }
     QPushButton *revealButton() const { return m_reveal; }
 
 private:
@@ -49,7 +49,7 @@ private:
     PremiumCard *m_blockerCard = nullptr;
     QLabel *m_blockerReason = nullptr;
     ElidedLabel *m_blockerPath = nullptr;
-    QLabel *m_blockerDetails = nullptr;
+    ElidedLabel *m_blockerDetails = nullptr;
     QPushButton *m_reveal = nullptr;
     QString m_revealPath;
 };
