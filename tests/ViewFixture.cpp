@@ -54,8 +54,12 @@ bool ViewFixture::savePicture(QWidget *widget, const QString &name)
     if (!QDir().mkpath(folder))
         return false;
     widget->ensurePolished();
-    if (QLayout *layout = widget->layout())
-        layout->activate();
+    // Pending layout work first, as the event loop would do before painting.
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (QLayout *layout = widget->layout())
+            layout->activate();
+    }
     if (widget->size().isEmpty())
         return false;
     // On the backdrop's darkest colour, as a page that does not draw its own ground is seen.

@@ -2,6 +2,7 @@
 #include "Services/UserDefaults.h"
 #include "ViewFixture.h"
 #include "Views/CapsuleView.h"
+#include "Views/ElidedLabel.h"
 #include "Views/IncidentCardView.h"
 #include "Views/IncidentCenterView.h"
 #include "Views/MainTabShellView.h"
@@ -318,6 +319,8 @@ void TestIncidentCenterView::emptyStates()
     QCOMPARE(page.shownIncidentCards().isEmpty(), empty);
     QStringList texts;
     for (QLabel *label : page.emptyCard()->findChildren<QLabel *>())
+        texts.append(label->text());
+    for (ElidedLabel *label : page.emptyCard()->findChildren<ElidedLabel *>())
         texts.append(label->text());
     QCOMPARE(texts, (QStringList{u"No incidents in this filter"_s,
                                  u"Try changing scope or run additional scans."_s}));

@@ -172,6 +172,8 @@ void IncidentCardView::layOut(int width) const
     if (width == m_laidOutWidth)
         return;
     m_laidOutWidth = width;
+    // The button's height is the one its style sheet gives it.
+    m_button->ensurePolished();
     const int textWidth = qMax(40, width - 2 * padding - symbolSize - symbolSpacing);
     const QFontMetrics badgeMetrics(Theme::font(Theme::TextStyle::caption, QFont::DemiBold));
     const int badgeHeight = badgeMetrics.height() + 2 * badgePaddingV;

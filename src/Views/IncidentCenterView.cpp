@@ -3,6 +3,7 @@
 #include "Models/DisplayFormat.h"
 #include "Services/UserDefaults.h"
 #include "ViewModels/DashboardViewModel.h"
+#include "Views/ElidedLabel.h"
 #include "Views/IncidentCardView.h"
 #include "Views/PremiumCard.h"
 #include "Views/PremiumTabScaffold.h"
@@ -13,7 +14,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -22,6 +22,8 @@
 #include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -38,14 +40,18 @@ constexpr int sectionSize = 40;
 // Cards shown at first under a filter; scrolling near the end shows as many again.
 constexpr int revealStep = 30;
 
-QLabel *wrappingLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
+// A text that wraps onto as many lines as its width needs, never cut in height; its whole
+// text is also its accessible name.
+ElidedLabel *wrappingLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
 {
-    QLabel *label = Theme::label(text, font, color, parent);
-    label->setWordWrap(true);
-    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    // The minimum a wrapped label reports is its height at its narrowest, which would
-    // stretch the card; its height for the real width comes from the layout.
-    label->setMinimumHeight(QFontMetrics(font).height());
+    auto *label = new ElidedLabel(parent);
+    label->setFont(font);
+    label->setColor(color);
+    label->setMaximumLines(std::numeric_limits<int>::max());
+    label->setText(text);
+    QSizePolicy policy = label->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Expanding);
+    label->setSizePolicy(policy);
     return label;
 }
 
