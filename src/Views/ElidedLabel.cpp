@@ -168,7 +168,8 @@ void ElidedLabel::paintEvent(QPaintEvent *)
     QRect line(0, 0, width(), lineHeight);
     const Qt::Alignment horizontal = m_alignment & Qt::AlignHorizontal_Mask;
     for (const QString &text : shownLines(width())) {
-        painter.drawText(line, int(horizontal | Qt::AlignVCenter), text);
+        // Not clipped to the line: an underscore may reach just below it.
+        painter.drawText(line, int(horizontal | Qt::AlignVCenter | Qt::TextDontClip), text);
         line.translate(0, lineHeight);
     }
 }

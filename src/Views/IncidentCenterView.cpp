@@ -401,7 +401,9 @@ void IncidentCenterView::showIncidents()
         if (QWidget *section = gone->parentWidget())
             section->layout()->removeWidget(gone);
         gone->hide();
-        // It may be the card whose button is being pressed.
+        // It may be the card whose button is being pressed: out of its section, which may
+        // go below, and deleted once the event loop is back.
+        gone->setParent(nullptr);
         gone->deleteLater();
         it = m_cards.erase(it);
     }
