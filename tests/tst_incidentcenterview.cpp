@@ -593,7 +593,11 @@ void TestIncidentCenterView::fullRegisterBecomesCardsInOrder()
 
 void TestIncidentCenterView::controlsAreNamedAndReachable()
 {
-    useRegister(mixedRegister());
+    // A hand-edited file may hold resolved incidents before open ones; the cards the
+    // default filter shows are made first.
+    QList<IncidentRecord> records = mixedRegister();
+    std::rotate(records.begin(), records.begin() + 4, records.end());
+    useRegister(records);
     IncidentCenterView page(m_coordinator);
     page.setScope(Scope::all);
     page.show();
@@ -612,6 +616,34 @@ void TestIncidentCenterView::controlsAreNamedAndReachable()
     QCOMPARE(rowButtons, 7);
     QCOMPARE(QAccessible::queryAccessibleInterface(page.notificationSwitch())->text(QAccessible::Name),
              u"Guardrail Notifications"_s);
+    // The keyboard reaches the switch, every segment, Rescan and the row buttons in the order
+    // they stand, whatever order the cards were made in.
+    page.setScope(Scope::resolved);
+    page.setScope(Scope::all);
+    QStringList walked;
+    QWidget *widget = page.notificationSwitch();
+    for (int i = 0; i < 40 && widget; ++i) {
+        if (widget->isVisible() && (widget->focusPolicy() & Qt::TabFocus) && page.isAncestorOf(widget)) {
+            if (auto *card = qobject_cast<IncidentCardView *>(widget->parentWidget()))
+                walked.append(card->titleText());
+            else
+                walked.append(QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name));
+        }
+        widget = widget->nextInFocusChain();
+        if (widget == page.notificationSwitch())
+            break;
+    }
+    QStringList expected{u"Guardrail Notifications"_s,
+                         u"All"_s,
+                         u"Active"_s,
+                         u"Resolved"_s,
+                         u"All"_s,
+                         u"Warnings"_s,
+                         u"Errors"_s,
+                         u"Rescan"_s};
+    for (const IncidentRecord &record : std::as_const(records))
+        expected.append(record.title);
+    QCOMPARE(walked.mid(0, expected.size()), expected);
     for (IncidentCardView *card : page.shownIncidentCards())
         QVERIFY(card->accessibleDescription().startsWith(u"Error. "_s) ||
                 card->accessibleDescription().startsWith(u"Warning. "_s) ||

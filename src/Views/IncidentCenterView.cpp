@@ -513,6 +513,7 @@ void IncidentCenterView::placeCards()
     // The list holds the empty card, then the sections; the made cards fill the sections
     // in register order.
     int position = 0;
+    bool moved = false;
     for (const auto &[key, incident] : std::as_const(m_shown)) {
         IncidentCardView *card = m_cards.value(key);
         if (!card)
@@ -534,11 +535,23 @@ void IncidentCenterView::placeCards()
             // A new parent hides the card; the filter shows it again.
             card->setParent(section);
             column->insertWidget(slot, card);
+            moved = true;
         } else if (QLayoutItem *item = column->itemAt(slot); !item || item->widget() != card) {
             column->removeWidget(card);
             column->insertWidget(slot, card);
+            moved = true;
         }
         ++position;
+    }
+    // The keyboard walks the row buttons in the order the cards stand.
+    if (moved) {
+        QWidget *previous = m_rescan;
+        for (const auto &[key, incident] : std::as_const(m_shown)) {
+            if (IncidentCardView *card = m_cards.value(key)) {
+                QWidget::setTabOrder(previous, card->button());
+                previous = card->button();
+            }
+        }
     }
     const int needed = (position + sectionSize - 1) / sectionSize;
     while (m_sections.size() > needed)
