@@ -36,6 +36,26 @@ inline bool saveWindow(QWidget *window, const QString &name)
     return saveImage(window->grab().toImage(), name);
 }
 
+// The widget at its current size once pending layout work is done, drawn on the dark
+// ground of the backdrop, as a page that does not draw its own ground is seen.
+inline bool saveRendered(QWidget *widget, const QString &name)
+{
+    widget->ensurePolished();
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (QLayout *layout = widget->layout())
+            layout->activate();
+    }
+    if (widget->size().isEmpty())
+        return false;
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor::fromRgbF(0.04f, 0.05f, 0.10f));
+    QPainter painter(&image);
+    widget->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.end();
+    return saveImage(image, name);
+}
+
 // A widget at its width and its full height, however much of it a scroll area shows,
 // drawn on the dark ground of the backdrop.
 inline bool saveWhole(QWidget *widget, const QString &name)

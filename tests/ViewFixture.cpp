@@ -7,7 +7,12 @@
 #include "Services/ScanHistoryStore.h"
 #include "Services/SystemStatusService.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
+#include <QImage>
+#include <QLayout>
+#include <QPainter>
+#include <QWidget>
 
 namespace {
 

@@ -4,6 +4,8 @@
 // whose watchlist is one of a few fixtures, so real scans give each health state.
 
 #include "FileFixture.h"
+#include "Platform/CloudFileSystem.h"
+#include "Platform/FileReveal.h"
 #include "Services/AppUpdateService.h"
 #include "Services/WatchlistStore.h"
 #include "ViewModels/DashboardViewModel.h"

@@ -3,10 +3,10 @@
 # holding a cloud folder. Checks the first refresh's verdict in history.json, opens the
 # panel by clicking the tray icon, saves the main window in both looks, checks that a
 # second launch hands over to the running one, and quits through the application's menu.
-# A last run starts without a tray: the application menu's "Show Panel" opens the panel
+# A run without a tray follows: the application menu's "Show Panel" opens the panel
 # in a window of its own, and a tray started afterwards gets the icon.
 # Last, opens the window once on each of the thirteen tabs, saves a picture of each, and
-# fails when a page is blank or, for a tab whose page is built, shows the placeholder.
+# fails when a page is blank or shows the placeholder.
 # Usage: e2e_xvfb.sh SYNCWARDEN E2E_GRAB OUTPUT_DIR
 set -euo pipefail
 
@@ -259,10 +259,7 @@ xdotool mousemove --window "$tray" 8 8 click 1
 wait_for 10 panel_shown || fail "clicking the new tray icon did not show the panel"
 quit_app
 
-
 # --- every tab, one launch each, in the liquid look
-# The tabs whose page is built; the placeholder check holds for them.
-built_tabs="overview status iCloud finder system network storage power performance faq tools"
 all_tabs="overview why incidents status iCloud finder system network storage power performance faq tools"
 write_settings liquid
 for tab in $all_tabs; do
@@ -273,11 +270,7 @@ for tab in $all_tabs; do
     echo "tab $tab: $measure"
     bright=$(sed -n 's/.*bright=\([0-9]*\).*/\1/p' <<<"$measure")
     [ "${bright:-0}" -ge 200 ] || fail "the $tab page is blank"
-    case " $built_tabs " in
-    *" $tab "*)
-        grep -q 'placeholder=0' <<<"$measure" || fail "the $tab page says it is not built yet"
-        ;;
-    esac
+    grep -q 'placeholder=0' <<<"$measure" || fail "the $tab page says it is not built yet"
 done
 
 for picture in panel.png guide-from-panel.png main-liquid.png main-classic.png panel-window.png; do

@@ -37,7 +37,7 @@ private slots:
     void capsulesAnnounceTheirRoles_data();
     void capsulesAnnounceTheirRoles();
     void choosingTheShownTabChangesNothing();
-    void unbuiltPagesSayItAndPagesStartAfresh();
+    void pagesStartAfresh();
     void detailPagesOfTheirTabs_data();
     void detailPagesOfTheirTabs();
     void buildLabelAndLongStatusLine();
@@ -258,18 +258,10 @@ void TestMainTabShellView::choosingTheShownTabChangesNothing()
     QCOMPARE(shell->currentPage(), tools);
 }
 
-void TestMainTabShellView::unbuiltPagesSayItAndPagesStartAfresh()
+void TestMainTabShellView::pagesStartAfresh()
 {
     std::unique_ptr<MainTabShellView> shell(makeShell());
     QVERIFY(qobject_cast<DashboardView *>(shell->currentPage()));
-    shell->tabButton(AppTab::why)->click();
-    auto *page = qobject_cast<PremiumTabScaffold *>(shell->currentPage());
-    QVERIFY(page);
-    QCOMPARE(page->titleLabel()->text(), title(AppTab::why));
-    bool saysNotBuilt = false;
-    for (QLabel *label : page->findChildren<QLabel *>())
-        saysNotBuilt |= label->text() == "This page is not built yet."_L1;
-    QVERIFY(saysNotBuilt);
 
     // Leaving and coming back builds the page again.
     QPointer<QWidget> firstDashboard;

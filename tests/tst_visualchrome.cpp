@@ -255,7 +255,7 @@ void TestVisualChrome::everyNamedSymbolIsDrawnInItsColour()
     QStringList needed = {u"checkmark.seal.fill"_s, u"exclamationmark.triangle.fill"_s,
                           u"xmark.octagon.fill"_s,  u"info.circle.fill"_s,
                           u"arrow.clockwise"_s,     u"text.book.closed"_s,
-                          u"chevron.down"_s};
+                          u"chevron.down"_s,        u"checkmark.circle.fill"_s};
     for (AppTab tab : allAppTabs)
         needed.append(sfSymbol(tab));
     const QColor red = Theme::named(Theme::NamedColor::red);

@@ -70,11 +70,58 @@ void ElidedLabel::setMaximumLines(int lines)
     update();
 }
 
+namespace {
+
+// Every line the text takes at the width, with no limit.
+QStringList wrappedLines(const QString &original, const QFont &font, int width)
+{
+    QString text = original;
+    text.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        QString shown = text.mid(line.textStart(), line.textLength());
+        shown.remove(QChar::LineSeparator);
+        lines.append(shown.trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+} // namespace
+
 QStringList ElidedLabel::shownLines(int width) const
 {
     const QFontMetrics metrics = fontMetrics();
     if (m_maximumLines <= 1)
         return {metrics.elidedText(m_text, m_mode, width)};
+    if (m_mode == Qt::ElideMiddle) {
+        // Keep as much of both ends as still fits the allowed lines, the ellipsis between.
+        const QStringList whole = wrappedLines(m_text, font(), width);
+        if (whole.size() <= m_maximumLines)
+            return whole;
+        qsizetype fits = 0;
+        qsizetype tooMany = m_text.size();
+        QStringList best = {QString(QChar(0x2026))};
+        while (tooMany - fits > 1) {
+            const qsizetype kept = (fits + tooMany) / 2;
+            const qsizetype right = kept / 2;
+            const QStringList candidate =
+                wrappedLines(m_text.left(kept - right) + QChar(0x2026) + m_text.right(right), font(), width);
+            if (candidate.size() <= m_maximumLines) {
+                fits = kept;
+                best = candidate;
+            } else {
+                tooMany = kept;
+            }
+        }
+        return best;
+    }
     QString text = m_text;
     text.replace(u'\n', QChar::LineSeparator);
     QTextLayout layout(text, font());
@@ -151,7 +198,8 @@ void ElidedLabel::paintEvent(QPaintEvent *)
     QRect line(0, 0, width(), lineHeight);
     const Qt::Alignment horizontal = m_alignment & Qt::AlignHorizontal_Mask;
     for (const QString &text : shownLines(width())) {
-        painter.drawText(line, int(horizontal | Qt::AlignVCenter), text);
+        // Not clipped to the line: an underscore may reach just below it.
+        painter.drawText(line, int(horizontal | Qt::AlignVCenter | Qt::TextDontClip), text);
         line.translate(0, lineHeight);
     }
 }

@@ -8,7 +8,8 @@
 #include "Views/DiagnosticsDomainView.h"
 #include "Views/ElidedLabel.h"
 #include "Views/FAQView.h"
-#include "Views/PremiumTabScaffold.h"
+#include "Views/IncidentCenterView.h"
+#include "Views/SafetyExplainerView.h"
 #include "Views/SymbolIcons.h"
 #include "Views/SystemStatusView.h"
 #include "Views/Theme.h"
@@ -232,9 +233,9 @@ QWidget *MainTabShellView::contentView(AppTab tab)
     case AppTab::overview:
         return new DashboardView(m_viewModel, this);
     case AppTab::why:
-        return placeholderPage(tab);
+        return new SafetyExplainerView(m_viewModel, this);
     case AppTab::incidents:
-        return placeholderPage(tab);
+        return new IncidentCenterView(m_viewModel, this);
     case AppTab::status:
         return new SystemStatusView(m_viewModel, this);
     case AppTab::iCloud:
@@ -258,14 +259,6 @@ QWidget *MainTabShellView::contentView(AppTab tab)
     }
     Q_UNREACHABLE();
     return nullptr;
-}
-
-QWidget *MainTabShellView::placeholderPage(AppTab tab)
-{
-    auto *page = new PremiumTabScaffold(title(tab), QString(), this);
-    page->contentLayout()->addWidget(Theme::label(
-        tr("This page is not built yet."), Theme::font(Theme::TextStyle::body), Theme::white(0.84), page));
-    return page;
 }
 
 void MainTabShellView::showSelection()

@@ -56,7 +56,6 @@ protected:
 private:
     QWidget *buildTabBar();
     QWidget *contentView(AppTab tab);
-    QWidget *placeholderPage(AppTab tab);
     void showSelection();
     void keepSelectionInView();
     void showUpdateStatus();

@@ -147,6 +147,11 @@ const std::map<QString, Drawing> &drawings()
              cutStroke(p, exclamationBar(8.2, 14.2), 2.3);
              cutFill(p, circle({12, 18}, 1.35));
          }},
+        {u"checkmark.circle.fill"_s,
+         [](QPainter &p) {
+             fill(p, circle({12, 12}, 10.5));
+             cutStroke(p, polyline({{7.4, 12.4}, {10.6, 15.5}, {16.6, 8.9}}), 2.3);
+         }},
         {u"xmark.octagon.fill"_s,
          [](QPainter &p) {
              fill(p, octagon());
