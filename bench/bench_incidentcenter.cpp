@@ -5,6 +5,7 @@
 
 #include "Models/Incident.h"
 #include "Services/IncidentStore.h"
+#include "StallMeter.h"
 #include "ViewModels/DashboardViewModel.h"
 #include "Views/IncidentCardView.h"
 #include "Views/IncidentCenterView.h"
@@ -77,19 +78,7 @@ int main(int argc, char **argv)
                                    std::make_unique<IncidentStore>(file));
     std::printf("register: %lld incidents\n", static_cast<long long>(coordinator.incidents().size()));
 
-    // A 1 ms timer ticks whenever the loop is free; a long gap between ticks is a stall.
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastTick = 0;
-    qint64 longestGapNs = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longestGapNs = std::max(longestGapNs, now - lastTick);
-        lastTick = now;
-    });
+    StallMeter meter;
     const auto settle = [&](int ms) {
         QEventLoop loop;
         QTimer::singleShot(ms, &loop, &QEventLoop::quit);
@@ -98,8 +87,7 @@ int main(int argc, char **argv)
     // Runs one step on the loop and reports the longest gap until the page has settled.
     const auto measure = [&](const char *what, const std::function<void()> &step, IncidentCenterView *&page) {
         settle(50);
-        lastTick = clock.nsecsElapsed();
-        longestGapNs = 0;
+        meter.resetGap();
         QElapsedTimer call;
         call.start();
         step();
@@ -108,13 +96,13 @@ int main(int argc, char **argv)
             settle(5);
         settle(100);
         std::printf("%-34s step %7.2f ms, longest loop gap %7.2f ms, cards shown %lld\n", what, stepNs / 1e6,
-                    longestGapNs / 1e6,
+                    meter.longestGapNs() / 1e6,
                     page ? static_cast<long long>(page->shownIncidentCards().size()) : 0LL);
-        return longestGapNs;
+        return meter.longestGapNs();
     };
 
     qint64 worst = 0;
-    ticker.start();
+    meter.start();
     for (int round = 1; round <= rounds; ++round) {
         std::printf("round %d\n", round);
         IncidentCenterView *page = nullptr;
@@ -189,7 +177,7 @@ int main(int argc, char **argv)
                                     "resize to 860 wide", [&] { page->resize(860, 700); }, page));
         delete page;
     }
-    ticker.stop();
+    meter.stop();
     std::printf("longest GUI event-loop stall over %d rounds: %.2f ms\n", rounds, worst / 1e6);
     return 0;
 }

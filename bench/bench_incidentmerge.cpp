@@ -35,8 +35,8 @@ int main(int argc, char **argv)
     QList<DiagnosticFinding> refresh;
     for (int i = 0; i < 40; ++i) {
         refresh.append({QUuid::createUuid(), DiagnosticDomain::network,
-                        i % 2 ? DiagnosticSeverity::error : DiagnosticSeverity::info,
-                        u"Issue 7-%1"_s.arg(i), u"detail"_s, start});
+                        i % 2 ? DiagnosticSeverity::error : DiagnosticSeverity::info, u"Issue 7-%1"_s.arg(i),
+                        u"detail"_s, start});
     }
     constexpr int runs = 200;
     QList<qint64> times;

@@ -7,6 +7,7 @@
 // draws offscreen.
 
 #include "Services/WatchlistStore.h"
+#include "StallMeter.h"
 #include "ViewModels/DashboardViewModel.h"
 #include "Views/DashboardView.h"
 
@@ -96,18 +97,7 @@ int main(int argc, char **argv)
             settle.exec();
     }
 
-    // A 1 ms timer ticks whenever the loop is free; a long gap between ticks is a stall.
-    QElapsedTimer clock;
-    qint64 lastTick = 0;
-    qint64 longestGapNs = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longestGapNs = std::max(longestGapNs, now - lastTick);
-        lastTick = now;
-    });
+    StallMeter meter;
 
     std::printf("folder %s\n", qPrintable(folder));
     qint64 worstGapNs = 0;
@@ -117,29 +107,26 @@ int main(int argc, char **argv)
         qint64 publishStartNs = 0;
         qint64 publishNs = 0;
         const auto published = QObject::connect(&coordinator, &DashboardViewModel::reportChanged, &loop,
-                                                [&] { publishStartNs = clock.nsecsElapsed(); });
+                                                [&] { publishStartNs = meter.elapsedNs(); });
         const auto connection =
             QObject::connect(&coordinator, &DashboardViewModel::isScanningChanged, &loop, [&] {
                 if (!coordinator.isScanning())
-                    publishNs = clock.nsecsElapsed() - publishStartNs;
+                    publishNs = meter.elapsedNs() - publishStartNs;
                 if (!coordinator.isScanning())
                     // Let the queued notification step run inside the measured window too.
                     QTimer::singleShot(200, &loop, &QEventLoop::quit);
             });
-        clock.start();
-        lastTick = 0;
-        longestGapNs = 0;
-        ticker.start();
+        meter.start();
         QElapsedTimer call;
         call.start();
         coordinator.refresh();
         const qint64 refreshNs = call.nsecsElapsed();
         loop.exec();
-        ticker.stop();
+        meter.stop();
         QObject::disconnect(connection);
         QObject::disconnect(published);
-        const qint64 cycleNs = clock.nsecsElapsed() - 200'000'000;
-        worstGapNs = std::max(worstGapNs, longestGapNs);
+        const qint64 cycleNs = meter.elapsedNs() - 200'000'000;
+        worstGapNs = std::max(worstGapNs, meter.longestGapNs());
         std::printf("longest event %.2f ms: %s\n", app.longestNs / 1e6, qPrintable(app.longestWhat));
         app.longestNs = 0;
         std::printf(
@@ -147,7 +134,7 @@ int main(int argc, char **argv)
             "longest loop gap %.2f ms\n",
             cycle, static_cast<long long>(coordinator.report().metrics.totalFiles),
             static_cast<long long>(coordinator.report().blockers.size()), refreshNs / 1e6, publishNs / 1e6,
-            cycleNs / 1e6, longestGapNs / 1e6);
+            cycleNs / 1e6, meter.longestGapNs() / 1e6);
     }
     std::printf("longest GUI event-loop stall over %d cycles: %.2f ms\n", cycles, worstGapNs / 1e6);
     return 0;

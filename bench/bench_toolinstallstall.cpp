@@ -4,6 +4,7 @@
 // The package manager is a shell script in a temporary folder writing MEGABYTES (default
 // 50) to its output; INSTALLS (default 3) tools are installed at the same time.
 
+#include "StallMeter.h"
 #include "Views/ToolsView.h"
 
 #include <QApplication>
@@ -45,31 +46,20 @@ int main(int argc, char **argv)
     page.resize(1000, 800);
     page.show();
 
-    QElapsedTimer clock;
-    qint64 lastTick = 0;
-    qint64 longestGapNs = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longestGapNs = std::max(longestGapNs, now - lastTick);
-        lastTick = now;
-    });
+    StallMeter meter;
 
     int finished = 0;
     QObject::connect(&page, &ToolsView::installedStatesChanged, &app, [&] {
-        if (clock.isValid() && page.installing().isEmpty() && ++finished == 1) {
-            const qint64 tookNs = clock.nsecsElapsed();
+        if (meter.isStarted() && page.installing().isEmpty() && ++finished == 1) {
+            const qint64 tookNs = meter.elapsedNs();
             std::printf("%d installs of %d MB output each: %.2f s, longest GUI stall %.2f ms\n", installs,
-                        megabytes, tookNs / 1e9, longestGapNs / 1e6);
+                        megabytes, tookNs / 1e9, meter.longestGapNs() / 1e6);
             app.quit();
         }
-        if (clock.isValid())
+        if (meter.isStarted())
             return;
         // The first presence check is in: start the installs.
-        clock.start();
-        ticker.start();
+        meter.start();
         const QList<ToolsView::OptionalTool> &tools = ToolsView::catalogue();
         for (int i = 0; i < installs; ++i)
             page.findChild<QPushButton *>(u"install-"_s + tools[i].command)->click();

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <limits>
+
 namespace {
 
 // A painted text reads as static text (a label) whose name is the whole text.
@@ -27,6 +29,20 @@ ElidedLabel::ElidedLabel(QWidget *parent) : QWidget(parent)
         return true;
     }();
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+ElidedLabel *ElidedLabel::wrapping(const QString &text, const QFont &font, const QColor &color,
+                                   QWidget *parent)
+{
+    auto *label = new ElidedLabel(parent);
+    label->setFont(font);
+    label->setColor(color);
+    label->setMaximumLines(std::numeric_limits<int>::max());
+    label->setText(text);
+    QSizePolicy policy = label->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Expanding);
+    label->setSizePolicy(policy);
+    return label;
 }
 
 void ElidedLabel::setText(const QString &text)

@@ -15,6 +15,10 @@ class ElidedLabel final : public QWidget
 
 public:
     explicit ElidedLabel(QWidget *parent = nullptr);
+    // A text that wraps onto as many lines as its width needs and is never cut, as wide
+    // as its row allows.
+    static ElidedLabel *wrapping(const QString &text, const QFont &font, const QColor &color,
+                                 QWidget *parent = nullptr);
 
     void setText(const QString &text);
     QString text() const { return m_text; }

@@ -42,19 +42,6 @@ constexpr int revealStep = 30;
 
 // A text that wraps onto as many lines as its width needs, never cut in height; its whole
 // text is also its accessible name.
-ElidedLabel *wrappingLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
-{
-    auto *label = new ElidedLabel(parent);
-    label->setFont(font);
-    label->setColor(color);
-    label->setMaximumLines(std::numeric_limits<int>::max());
-    label->setText(text);
-    QSizePolicy policy = label->sizePolicy();
-    policy.setHorizontalPolicy(QSizePolicy::Expanding);
-    label->setSizePolicy(policy);
-    return label;
-}
-
 QString smallButtonStyle()
 {
     return Theme::tintedButtonStyle(0.2) + u"QPushButton { padding: 2px 8px; }"_s;
@@ -215,9 +202,9 @@ IncidentCenterView::IncidentCenterView(DashboardViewModel *viewModel, QWidget *p
     m_emptyCard->contentLayout()->addWidget(Theme::label(tr("No incidents in this filter"),
                                                          Theme::font(Theme::TextStyle::headline),
                                                          Theme::white(), m_emptyCard));
-    m_emptyCard->contentLayout()->addWidget(wrappingLabel(tr("Try changing scope or run additional scans."),
-                                                          Theme::font(Theme::TextStyle::subheadline),
-                                                          Theme::white(0.74), m_emptyCard));
+    m_emptyCard->contentLayout()->addWidget(
+        ElidedLabel::wrapping(tr("Try changing scope or run additional scans."),
+                              Theme::font(Theme::TextStyle::subheadline), Theme::white(0.74), m_emptyCard));
     m_listLayout->addWidget(m_emptyCard);
     content->addWidget(m_list);
     m_list->installEventFilter(this);
@@ -274,8 +261,9 @@ PremiumCard *IncidentCenterView::buildNotificationCard()
     QLabel *heading = Theme::label(tr("Guardrail Notifications"), Theme::font(Theme::TextStyle::headline),
                                    Theme::white(), card);
     texts->addWidget(heading);
-    texts->addWidget(wrappingLabel(tr("Alerts when Safe to Close changes between safe and unsafe."),
-                                   Theme::font(Theme::TextStyle::subheadline), Theme::white(0.74), card));
+    texts->addWidget(ElidedLabel::wrapping(tr("Alerts when Safe to Close changes between safe and unsafe."),
+                                           Theme::font(Theme::TextStyle::subheadline), Theme::white(0.74),
+                                           card));
     row->addLayout(texts, 1);
     m_notifications = new ToggleSwitch(card);
     m_notifications->setObjectName(u"notificationSwitch"_s);

@@ -20,21 +20,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A text that wraps onto as many lines as the card's width needs, never cut in height;
-// its whole text is also its accessible name.
-ElidedLabel *wrappingLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
-{
-    auto *label = new ElidedLabel(parent);
-    label->setFont(font);
-    label->setColor(color);
-    label->setMaximumLines(std::numeric_limits<int>::max());
-    label->setText(text);
-    QSizePolicy policy = label->sizePolicy();
-    policy.setHorizontalPolicy(QSizePolicy::Expanding);
-    label->setSizePolicy(policy);
-    return label;
-}
-
 QLabel *symbolLabel(const QString &symbol, const QColor &color, int size, QWidget *parent)
 {
     auto *label = new QLabel(parent);
@@ -82,10 +67,11 @@ PremiumCard *SafetyExplainerView::buildVerdictCard()
     m_verdict->setObjectName(u"verdict"_s);
     column->addWidget(m_verdict);
     // Shown as it is, not looked up.
-    column->addWidget(wrappingLabel(u"Safe to Close means the device can safely sleep, shut down, or "
-                                    u"disconnect from network risk based on "
-                                    u"currently observable sync signals."_s,
-                                    Theme::font(Theme::TextStyle::subheadline), Theme::white(0.78), card));
+    column->addWidget(ElidedLabel::wrapping(u"Safe to Close means the device can safely sleep, shut down, or "
+                                            u"disconnect from network risk based on "
+                                            u"currently observable sync signals."_s,
+                                            Theme::font(Theme::TextStyle::subheadline), Theme::white(0.78),
+                                            card));
     m_lastEvaluation =
         Theme::label(QString(), Theme::font(Theme::TextStyle::caption), Theme::white(0.62), card);
     m_lastEvaluation->setObjectName(u"lastEvaluation"_s);
@@ -131,8 +117,8 @@ PremiumCard *SafetyExplainerView::buildBlockerCard()
     m_blockerPath->setElideMode(Qt::ElideMiddle);
     m_blockerPath->setMaximumLines(2);
     column->addWidget(m_blockerPath);
-    m_blockerDetails =
-        wrappingLabel(QString(), Theme::font(Theme::TextStyle::subheadline), Theme::white(0.74), card);
+    m_blockerDetails = ElidedLabel::wrapping(QString(), Theme::font(Theme::TextStyle::subheadline),
+                                             Theme::white(0.74), card);
     m_blockerDetails->setObjectName(u"blockerDetails"_s);
     column->addWidget(m_blockerDetails);
     m_reveal = new QPushButton(u"Reveal in Finder"_s, card);
@@ -183,8 +169,8 @@ void SafetyExplainerView::showReport()
             Theme::label(criterion.title, Theme::font(Theme::TextStyle::headline), Theme::white(), row);
         title->setObjectName(u"criterionTitle"_s);
         texts->addWidget(title);
-        ElidedLabel *detail = wrappingLabel(criterion.detail, Theme::font(Theme::TextStyle::subheadline),
-                                            Theme::white(0.74), row);
+        ElidedLabel *detail = ElidedLabel::wrapping(
+            criterion.detail, Theme::font(Theme::TextStyle::subheadline), Theme::white(0.74), row);
         detail->setObjectName(u"criterionDetail"_s);
         texts->addWidget(detail);
         line->addLayout(texts, 1);
