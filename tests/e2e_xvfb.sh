@@ -262,8 +262,13 @@ quit_app
 # --- every tab, one launch each, in the liquid look
 all_tabs="overview why incidents status iCloud finder system network storage power performance faq tools"
 write_settings liquid
+scans() { grep -c '"timestamp"' "$history" || true; }
+more_scans_than() { [ "$(scans)" -gt "$1" ]; }
 for tab in $all_tabs; do
+    before=$(scans)
     demo_tab=$tab start_app "tab-$tab"
+    # The picture shows the page after its first refresh has been published.
+    wait_for 60 more_scans_than "$before" || fail "the $tab launch's first refresh wrote no history"
     screenshot main "tab-$tab.png"
     quit_app
     measure=$("$grab" --inspect "$out/tab-$tab.png") || fail "could not read tab-$tab.png"
