@@ -2,6 +2,7 @@
 #include "ViewFixture.h"
 #include "Views/AppBackdropView.h"
 #include "Views/MainTabShellView.h"
+#include "Views/MenuBarSnapshotView.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -51,20 +52,32 @@ void TestAccessibility::cleanup()
 
 void TestAccessibility::pagesNameWhatTheyShow_data()
 {
-    QTest::addColumn<AppTab>("tab");
+    QTest::addColumn<QString>("page");
     for (AppTab tab : allAppTabs)
-        QTest::newRow(qPrintable(rawValue(tab))) << tab;
+        QTest::newRow(qPrintable(rawValue(tab))) << rawValue(tab);
+    QTest::newRow("tray panel") << u"panel"_s;
 }
 
 void TestAccessibility::pagesNameWhatTheyShow()
 {
-    QFETCH(AppTab, tab);
+    QFETCH(QString, page);
     ViewFixture::watch(m_coordinator, m_dir->path(), ViewFixture::Scenario::danger);
-    QProcessEnvironment environment;
-    environment.insert(u"SYNCWARDEN_DEMO_TAB"_s, rawValue(tab));
-    MainTabShellView shell(m_coordinator, m_updates, nullptr, environment);
-    shell.resize(860, 700);
-    shell.show();
+    std::unique_ptr<QWidget> window;
+    QWidget *backdrop = nullptr;
+    if (page == u"panel"_s) {
+        auto *panel = new MenuBarSnapshotView(m_coordinator, m_updates);
+        window.reset(panel);
+        panel->showAsWindow(QRect(0, 0, 1200, 800));
+    } else {
+        QProcessEnvironment environment;
+        environment.insert(u"SYNCWARDEN_DEMO_TAB"_s, page);
+        auto *shell = new MainTabShellView(m_coordinator, m_updates, nullptr, environment);
+        window.reset(shell);
+        backdrop = shell->backdrop();
+        shell->resize(860, 700);
+        shell->show();
+    }
+    QWidget &shell = *window;
     QVERIFY(QTest::qWaitForWindowExposed(&shell));
     QVERIFY(ViewFixture::refreshAndWait(m_coordinator));
     QTest::qWait(200);
@@ -125,7 +138,7 @@ void TestAccessibility::pagesNameWhatTheyShow()
         // A painted leaf: something the user sees that is not built of other widgets. A
         // scroll area's viewport and a frame's line are read through their owners.
         const auto *area = qobject_cast<QAbstractScrollArea *>(widget->parentWidget());
-        if ((area && area->viewport() == widget) || role == QAccessible::Border || widget == shell.backdrop())
+        if ((area && area->viewport() == widget) || role == QAccessible::Border || widget == backdrop)
             continue;
         const bool leaf = widget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty();
         if (leaf && name.trimmed().isEmpty())
