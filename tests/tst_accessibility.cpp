@@ -3,6 +3,7 @@
 #include "Views/AppBackdropView.h"
 #include "Views/MainTabShellView.h"
 #include "Views/MenuBarSnapshotView.h"
+#include "Views/TerminologyGuideView.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -56,6 +57,7 @@ void TestAccessibility::pagesNameWhatTheyShow_data()
     for (AppTab tab : allAppTabs)
         QTest::newRow(qPrintable(rawValue(tab))) << rawValue(tab);
     QTest::newRow("tray panel") << u"panel"_s;
+    QTest::newRow("terminology guide") << u"guide"_s;
 }
 
 void TestAccessibility::pagesNameWhatTheyShow()
@@ -64,7 +66,11 @@ void TestAccessibility::pagesNameWhatTheyShow()
     ViewFixture::watch(m_coordinator, m_dir->path(), ViewFixture::Scenario::danger);
     std::unique_ptr<QWidget> window;
     QWidget *backdrop = nullptr;
-    if (page == u"panel"_s) {
+    if (page == u"guide"_s) {
+        window = std::make_unique<TerminologyGuideView>();
+        window->resize(620, 640);
+        window->show();
+    } else if (page == u"panel"_s) {
         auto *panel = new MenuBarSnapshotView(m_coordinator, m_updates);
         window.reset(panel);
         panel->showAsWindow(QRect(0, 0, 1200, 800));
