@@ -5,6 +5,7 @@
 #include "Views/PremiumCard.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 
@@ -19,6 +20,7 @@ private slots:
     void firstShowingAllClosedInOrder();
     void answersOpenIndependently();
     void keyboardOpensAndCloses();
+    void disclosureReadsAsExpandedOrCollapsed();
     void refreshKeepsAnswersTabSwitchClosesThem();
     void longAnswersWrap();
     void picture_data();
@@ -70,6 +72,29 @@ void TestFAQView::firstShowingAllClosedInOrder()
     // Each page makes its own identifiers.
     FAQView other;
     QVERIFY(other.items().first().id != page.items().first().id);
+}
+
+// A screen reader hears a button that is expanded or collapsed, not a check box, and can
+// open the answer with its press action.
+void TestFAQView::disclosureReadsAsExpandedOrCollapsed()
+{
+    FAQView page;
+    page.resize(900, 800);
+    page.show();
+    const FAQView::FAQItem item = page.items().first();
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(page.disclosure(item.id));
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::Button);
+    QCOMPARE(accessible->text(QAccessible::Name), item.question);
+    QVERIFY(accessible->state().expandable);
+    QVERIFY(accessible->state().collapsed);
+    QVERIFY(!accessible->state().expanded);
+    QVERIFY(!accessible->state().checkable);
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(page.isExpanded(item.id));
+    QVERIFY(page.answerLabel(item.id)->isVisible());
+    QVERIFY(accessible->state().expanded);
+    QVERIFY(!accessible->state().collapsed);
 }
 
 void TestFAQView::answersOpenIndependently()

@@ -6,6 +6,8 @@
 #include "Views/Theme.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -21,6 +23,8 @@ constexpr int indicatorSpacing = 8;
 // down when open) beside the question, which wraps when the card is narrow.
 class DisclosureHeader final : public QAbstractButton
 {
+    Q_OBJECT
+
 public:
     DisclosureHeader(const QString &question, QWidget *parent) : QAbstractButton(parent)
     {
@@ -83,10 +87,55 @@ private:
     }
 };
 
+// A plain checkable button reads as a check box; a disclosure is a button that is
+// expanded or collapsed.
+class DisclosureAccessible final : public QAccessibleWidget
+{
+public:
+    explicit DisclosureAccessible(QAbstractButton *header) : QAccessibleWidget(header, QAccessible::Button) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        const bool open = static_cast<QAbstractButton *>(widget())->isChecked();
+        state.expandable = true;
+        state.expanded = open;
+        state.collapsed = !open;
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString &actionName) override
+    {
+        if (actionName == pressAction())
+            static_cast<QAbstractButton *>(widget())->click();
+        else
+            QAccessibleWidget::doAction(actionName);
+    }
+};
+
+QAccessibleInterface *disclosureAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1StringView(DisclosureHeader::staticMetaObject.className())) {
+        if (auto *header = qobject_cast<DisclosureHeader *>(object))
+            return new DisclosureAccessible(header);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 FAQView::FAQView(QWidget *parent) : QWidget(parent)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(&disclosureAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
     const std::pair<QString, QString> questions[] = {
         {u"What does Safe to Close mean?"_s, u"It means this Mac can be safely closed, slept, shut down, or "
                                              u"traveled with based on observed iCloud "
@@ -155,6 +204,11 @@ void FAQView::setExpanded(const QUuid &id, bool expanded)
         m_expanded.remove(id);
     card->second.disclosure->setChecked(expanded);
     card->second.answer->setVisible(expanded);
+    QAccessible::State changed;
+    changed.expanded = true;
+    changed.collapsed = true;
+    QAccessibleStateChangeEvent event(card->second.disclosure, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 QAbstractButton *FAQView::disclosure(const QUuid &id) const
@@ -168,3 +222,5 @@ QLabel *FAQView::answerLabel(const QUuid &id) const
     const auto card = m_cards.find(id);
     return card == m_cards.end() ? nullptr : card->second.answer;
 }
+
+#include "FAQView.moc"
