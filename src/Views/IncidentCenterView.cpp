@@ -3,11 +3,11 @@
 #include "Models/DisplayFormat.h"
 #include "Services/UserDefaults.h"
 #include "ViewModels/DashboardViewModel.h"
+#include "Views/DashboardPanel.h"
 #include "Views/ElidedLabel.h"
 #include "Views/IncidentCardView.h"
 #include "Views/PremiumCard.h"
 #include "Views/PremiumTabScaffold.h"
-#include "Views/RoundedPanel.h"
 #include "Views/SegmentedPicker.h"
 #include "Views/Theme.h"
 #include "Views/ToggleSwitch.h"
@@ -224,11 +224,11 @@ PremiumCard *IncidentCenterView::buildCounterCard()
     card->setObjectName(u"counterCard"_s);
     auto *row = new QHBoxLayout;
     const auto pill = [card](const QString &title, Theme::NamedColor tint, const QString &name) {
-        auto *panel = new RoundedPanel(Theme::white(0.06), 12, card);
+        auto *panel = new DashboardPanel(0.06, QMargins(12, 8, 12, 8), 3, card);
         panel->setObjectName(name + u"Pill"_s);
-        auto *stack = new QVBoxLayout(panel);
-        stack->setContentsMargins(12, 8, 12, 8);
-        stack->setSpacing(3);
+        // As wide as its texts: the row's stretch takes the rest.
+        panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        QVBoxLayout *stack = panel->contentLayout();
         stack->addWidget(
             Theme::label(title, Theme::font(Theme::TextStyle::caption), Theme::white(0.65), panel));
         QLabel *value = Theme::label(QString(), Theme::font(Theme::TextStyle::title3, QFont::Bold),
