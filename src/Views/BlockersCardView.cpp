@@ -123,10 +123,8 @@ void BlockersCardView::fillRow(qsizetype index, const SyncBlocker &blocker)
     const Row &row = m_rows.at(index);
     const QColor colour = iconColor(blocker.reason);
     const int side = Theme::font(Theme::TextStyle::headline).pixelSize() + 3;
-    const qreal ratio = qApp->devicePixelRatio();
-    QImage image = SymbolIcons::image(u"exclamationmark.circle.fill"_s, colour, qRound(side * ratio));
-    image.setDevicePixelRatio(ratio);
-    row.icon->setPixmap(QPixmap::fromImage(image));
+    row.icon->setPixmap(
+        SymbolIcons::pixmap(u"exclamationmark.circle.fill"_s, colour, side, qApp->devicePixelRatio()));
     row.icon->setProperty("iconColor", colour);
     row.icon->setAccessibleName(title(blocker.reason));
     row.reason->setText(title(blocker.reason));

@@ -117,9 +117,7 @@ PremiumCard *DiagnosticsDomainView::buildFindingCard(const DiagnosticFinding &fi
     row->setSpacing(10);
     auto *symbol = new QLabel(card);
     symbol->setObjectName(u"findingSymbol"_s);
-    QImage image = SymbolIcons::image(look.symbol, colour, symbolPixels * 2);
-    image.setDevicePixelRatio(2);
-    symbol->setPixmap(QPixmap::fromImage(image));
+    symbol->setPixmap(SymbolIcons::pixmap(look.symbol, colour, symbolPixels, 2));
     symbol->setContentsMargins(0, 2, 0, 0);
     symbol->setAlignment(Qt::AlignTop);
     symbol->setAccessibleName(look.badge);

@@ -23,10 +23,7 @@ namespace {
 QLabel *symbolLabel(const QString &symbol, const QColor &color, int size, QWidget *parent)
 {
     auto *label = new QLabel(parent);
-    const qreal ratio = label->devicePixelRatioF();
-    QPixmap pixmap = QPixmap::fromImage(SymbolIcons::image(symbol, color, qRound(size * ratio)));
-    pixmap.setDevicePixelRatio(ratio);
-    label->setPixmap(pixmap);
+    label->setPixmap(SymbolIcons::pixmap(symbol, color, size, label->devicePixelRatioF()));
     label->setFixedSize(size, size);
     return label;
 }
