@@ -23,8 +23,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <limits>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -40,8 +38,7 @@ constexpr int sectionSize = 40;
 // Cards shown at first under a filter; scrolling near the end shows as many again.
 constexpr int revealStep = 30;
 
-// A text that wraps onto as many lines as its width needs, never cut in height; its whole
-// text is also its accessible name.
+// The row buttons of the cards: the tinted button, slimmer.
 QString smallButtonStyle()
 {
     return Theme::tintedButtonStyle(0.2) + u"QPushButton { padding: 2px 8px; }"_s;
