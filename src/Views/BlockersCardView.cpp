@@ -165,9 +165,9 @@ BlockersCardView::Row BlockersCardView::blockerRow(qsizetype index)
     titleLine->addWidget(parts.age);
     lines->addLayout(titleLine);
 
-    parts.name = Theme::label(QString(), Theme::font(Theme::TextStyle::subheadline), Theme::white(0.86), row);
+    parts.name =
+        Theme::wrappedLabel(QString(), Theme::font(Theme::TextStyle::subheadline), Theme::white(0.86), row);
     parts.name->setObjectName(u"blockerFileName"_s);
-    parts.name->setWordWrap(true);
     lines->addWidget(parts.name);
 
     parts.path = new ElidedLabel(row);
@@ -178,9 +178,9 @@ BlockersCardView::Row BlockersCardView::blockerRow(qsizetype index)
     parts.path->setElideMode(Qt::ElideMiddle);
     lines->addWidget(parts.path);
 
-    parts.details = Theme::label(QString(), Theme::font(Theme::TextStyle::caption), Theme::white(0.78), row);
+    parts.details =
+        Theme::wrappedLabel(QString(), Theme::font(Theme::TextStyle::caption), Theme::white(0.78), row);
     parts.details->setObjectName(u"blockerDetails"_s);
-    parts.details->setWordWrap(true);
     lines->addWidget(parts.details);
 
     auto *folderLine = new QHBoxLayout;

@@ -128,9 +128,8 @@ PremiumCard *DiagnosticsDomainView::buildFindingCard(const DiagnosticFinding &fi
     auto *heading = new QHBoxLayout;
     // Shown as the probe wrote it; it names the check, so it is not translated.
     QLabel *title =
-        Theme::label(finding.title, Theme::font(Theme::TextStyle::headline), Theme::white(), card);
+        Theme::wrappedLabel(finding.title, Theme::font(Theme::TextStyle::headline), Theme::white(), card);
     title->setObjectName(u"findingTitle"_s);
-    title->setWordWrap(true);
     heading->addWidget(title, 1);
     heading->addStretch(0);
     auto *badge = new CapsuleView(card);
