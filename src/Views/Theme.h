@@ -3,7 +3,6 @@
 #include "Models/Domain.h"
 
 #include <QColor>
-#include <QDateTime>
 #include <QFont>
 #include <QString>
 
