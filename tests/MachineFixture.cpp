@@ -4,14 +4,10 @@
 #include "Platform/MachineInfo.h"
 #include "Platform/PowerSource.h"
 #include "Platform/RunningApplications.h"
-#include "Services/GuardrailNotificationService.h"
-#include "Services/IncidentStore.h"
 #include "Services/PlatformDiagnosticsService.h"
-#include "Services/ScanHistoryStore.h"
 #include "Services/SystemStatusService.h"
-#include "Services/WatchlistStore.h"
+#include "ViewFixture.h"
 
-#include <QDBusConnection>
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -120,14 +116,11 @@ DashboardViewModel *MachineFixture::makeCoordinator(const QString &dir, Machine 
     }
 
     const Clock clock = [] { return MachineFixture::now(); };
-    return new DashboardViewModel(
-        std::make_unique<WatchlistStore>(dir + u"/watchlist.json"_s, dir + u"/no-home"_s),
-        std::make_unique<ScanHistoryStore>(dir + u"/history.json"_s), nullptr,
+    return ViewFixture::makeCoordinator(
+        dir, nullptr,
         std::make_unique<PlatformDiagnosticsService>(runner, power, info, applications, home,
                                                      u"p01-ckdatabase.icloud.com"_s, clock),
         std::make_unique<SystemStatusService>(runner, info, power, clock, u"p01-ckdatabase.icloud.com"_s,
                                               QStringList{temperatureTool}, home),
-        std::make_unique<IncidentStore>(dir + u"/incidents.json"_s),
-        std::make_unique<GuardrailNotificationService>(QDBusConnection(u"syncwarden-no-bus"_s)), nullptr,
-        nullptr, DashboardViewModel::makeRefreshTimer, clock);
+        nullptr, nullptr, clock);
 }

@@ -30,6 +30,19 @@ inline bool saveImage(const QImage &image, const QString &name)
     return image.save(folder() + u'/' + name + u".png"_s);
 }
 
+// The widget with its children drawn on a ground colour.
+inline bool saveOnGround(QWidget *widget, const QColor &ground, const QString &name)
+{
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return false;
+    image.fill(ground);
+    QPainter painter(&image);
+    widget->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.end();
+    return saveImage(image, name);
+}
+
 // The window as shown.
 inline bool saveWindow(QWidget *window, const QString &name)
 {
@@ -48,12 +61,7 @@ inline bool saveRendered(QWidget *widget, const QString &name)
     }
     if (widget->size().isEmpty())
         return false;
-    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(QColor::fromRgbF(0.04f, 0.05f, 0.10f));
-    QPainter painter(&image);
-    widget->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-    painter.end();
-    return saveImage(image, name);
+    return saveOnGround(widget, QColor::fromRgbF(0.04f, 0.05f, 0.10f), name);
 }
 
 // A widget at its width and its full height, however much of it a scroll area shows,
@@ -66,14 +74,7 @@ inline bool saveWhole(QWidget *widget, const QString &name)
     widget->resize(width, std::max(height, widget->minimumSizeHint().height()));
     if (widget->layout())
         widget->layout()->activate();
-    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return false;
-    image.fill(QColor::fromRgbF(0.03f, 0.07f, 0.12f));
-    QPainter painter(&image);
-    widget->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-    painter.end();
-    return saveImage(image, name);
+    return saveOnGround(widget, QColor::fromRgbF(0.03f, 0.07f, 0.12f), name);
 }
 
 } // namespace PictureFixture

@@ -7,12 +7,7 @@
 #include "Services/ScanHistoryStore.h"
 #include "Services/SystemStatusService.h"
 
-#include <QCoreApplication>
 #include <QDBusConnection>
-#include <QImage>
-#include <QLayout>
-#include <QPainter>
-#include <QWidget>
 
 namespace {
 
@@ -37,10 +32,21 @@ DashboardViewModel *ViewFixture::makeCoordinator(const QString &dir, std::unique
                                                  std::unique_ptr<FileReveal> reveal, Clock clock)
 {
     auto runner = std::make_shared<SilentCommandRunner>();
+    return makeCoordinator(dir, std::move(engine), std::make_unique<PlatformDiagnosticsService>(runner),
+                           std::make_unique<SystemStatusService>(runner), std::move(panels),
+                           std::move(reveal), std::move(clock));
+}
+
+DashboardViewModel *ViewFixture::makeCoordinator(const QString &dir, std::unique_ptr<ICloudScanEngine> engine,
+                                                 std::unique_ptr<PlatformDiagnosticsService> diagnostics,
+                                                 std::unique_ptr<SystemStatusService> status,
+                                                 std::unique_ptr<FilePanels> panels,
+                                                 std::unique_ptr<FileReveal> reveal, Clock clock)
+{
     return new DashboardViewModel(
         std::make_unique<WatchlistStore>(dir + u"/watchlist.json"_s, dir + u"/no-home"_s),
         std::make_unique<ScanHistoryStore>(dir + u"/history.json"_s), std::move(engine),
-        std::make_unique<PlatformDiagnosticsService>(runner), std::make_unique<SystemStatusService>(runner),
+        std::move(diagnostics), std::move(status),
         std::make_unique<IncidentStore>(dir + u"/incidents.json"_s),
         // No bus: the verdict notifications go nowhere.
         std::make_unique<GuardrailNotificationService>(QDBusConnection(u"syncwarden-no-bus"_s)),

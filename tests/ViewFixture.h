@@ -61,6 +61,12 @@ DashboardViewModel *makeCoordinator(const QString &dir);
 DashboardViewModel *makeCoordinator(const QString &dir, std::unique_ptr<ICloudScanEngine> engine,
                                     std::unique_ptr<FilePanels> panels, std::unique_ptr<FileReveal> reveal,
                                     Clock clock = {});
+// The same with probes of the test's own: every fixture coordinator is made here.
+DashboardViewModel *makeCoordinator(const QString &dir, std::unique_ptr<ICloudScanEngine> engine,
+                                    std::unique_ptr<PlatformDiagnosticsService> diagnostics,
+                                    std::unique_ptr<SystemStatusService> status,
+                                    std::unique_ptr<FilePanels> panels, std::unique_ptr<FileReveal> reveal,
+                                    Clock clock);
 
 // Waits until no refresh is under way.
 inline bool waitIdle(DashboardViewModel *coordinator)

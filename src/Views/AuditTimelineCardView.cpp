@@ -38,10 +38,9 @@ AuditTimelineCardView::AuditTimelineCardView(DashboardViewModel *viewModel, QWid
     header->addWidget(m_export);
     content->addLayout(header);
 
-    m_note = Theme::label(QString(), Theme::font(Theme::TextStyle::caption),
-                          Theme::named(Theme::NamedColor::mint), this);
+    m_note = Theme::wrappedLabel(QString(), Theme::font(Theme::TextStyle::caption),
+                                 Theme::named(Theme::NamedColor::mint), this);
     m_note->setObjectName(u"exportNote"_s);
-    m_note->setWordWrap(true);
     content->addWidget(m_note);
     m_empty = DashboardPanel::emptyState(u"No scan history yet"_s,
                                          u"Run scans over time to build an evidence timeline."_s, this);

@@ -59,8 +59,7 @@ QLabel *AwarenessCardView::awarenessRow(const QString &title, QVBoxLayout *into)
     panel->contentLayout()->addWidget(
         Theme::label(title, Theme::font(Theme::TextStyle::headline), Theme::white(), panel));
     QLabel *detail =
-        Theme::label(QString(), Theme::font(Theme::TextStyle::subheadline), Theme::white(0.86), panel);
-    detail->setWordWrap(true);
+        Theme::wrappedLabel(QString(), Theme::font(Theme::TextStyle::subheadline), Theme::white(0.86), panel);
     panel->contentLayout()->addWidget(detail);
     into->addWidget(panel);
     return detail;
@@ -148,11 +147,10 @@ QWidget *AwarenessCardView::lastFailedPanel()
         folderLine->addWidget(reveal);
         lines->addLayout(folderLine);
     } else {
-        QLabel *unavailable =
-            Theme::label(tr("Location unavailable because older snapshots did not capture file paths."),
-                         Theme::font(Theme::TextStyle::caption), Theme::white(0.65), panel);
+        QLabel *unavailable = Theme::wrappedLabel(
+            tr("Location unavailable because older snapshots did not capture file paths."),
+            Theme::font(Theme::TextStyle::caption), Theme::white(0.65), panel);
         unavailable->setObjectName(u"failedLocationUnavailable"_s);
-        unavailable->setWordWrap(true);
         lines->addWidget(unavailable);
     }
     return panel;

@@ -123,10 +123,8 @@ void BlockersCardView::fillRow(qsizetype index, const SyncBlocker &blocker)
     const Row &row = m_rows.at(index);
     const QColor colour = iconColor(blocker.reason);
     const int side = Theme::font(Theme::TextStyle::headline).pixelSize() + 3;
-    const qreal ratio = qApp->devicePixelRatio();
-    QImage image = SymbolIcons::image(u"exclamationmark.circle.fill"_s, colour, qRound(side * ratio));
-    image.setDevicePixelRatio(ratio);
-    row.icon->setPixmap(QPixmap::fromImage(image));
+    row.icon->setPixmap(
+        SymbolIcons::pixmap(u"exclamationmark.circle.fill"_s, colour, side, qApp->devicePixelRatio()));
     row.icon->setProperty("iconColor", colour);
     row.icon->setAccessibleName(title(blocker.reason));
     row.reason->setText(title(blocker.reason));
@@ -167,9 +165,9 @@ BlockersCardView::Row BlockersCardView::blockerRow(qsizetype index)
     titleLine->addWidget(parts.age);
     lines->addLayout(titleLine);
 
-    parts.name = Theme::label(QString(), Theme::font(Theme::TextStyle::subheadline), Theme::white(0.86), row);
+    parts.name =
+        Theme::wrappedLabel(QString(), Theme::font(Theme::TextStyle::subheadline), Theme::white(0.86), row);
     parts.name->setObjectName(u"blockerFileName"_s);
-    parts.name->setWordWrap(true);
     lines->addWidget(parts.name);
 
     parts.path = new ElidedLabel(row);
@@ -180,9 +178,9 @@ BlockersCardView::Row BlockersCardView::blockerRow(qsizetype index)
     parts.path->setElideMode(Qt::ElideMiddle);
     lines->addWidget(parts.path);
 
-    parts.details = Theme::label(QString(), Theme::font(Theme::TextStyle::caption), Theme::white(0.78), row);
+    parts.details =
+        Theme::wrappedLabel(QString(), Theme::font(Theme::TextStyle::caption), Theme::white(0.78), row);
     parts.details->setObjectName(u"blockerDetails"_s);
-    parts.details->setWordWrap(true);
     lines->addWidget(parts.details);
 
     auto *folderLine = new QHBoxLayout;

@@ -21,14 +21,13 @@ DashboardPanel *DashboardPanel::emptyState(const QString &title, const QString &
 {
     auto *panel = new DashboardPanel(0.05, QMargins(12, 12, 12, 12), 4, parent);
     panel->setObjectName(u"emptyState"_s);
-    QLabel *heading = Theme::label(title, Theme::font(Theme::TextStyle::headline), Theme::white(0.9), panel);
+    QLabel *heading =
+        Theme::wrappedLabel(title, Theme::font(Theme::TextStyle::headline), Theme::white(0.9), panel);
     heading->setObjectName(u"emptyStateTitle"_s);
-    heading->setWordWrap(true);
     panel->contentLayout()->addWidget(heading);
     QLabel *detail =
-        Theme::label(subtitle, Theme::font(Theme::TextStyle::subheadline), Theme::white(0.8), panel);
+        Theme::wrappedLabel(subtitle, Theme::font(Theme::TextStyle::subheadline), Theme::white(0.8), panel);
     detail->setObjectName(u"emptyStateSubtitle"_s);
-    detail->setWordWrap(true);
     panel->contentLayout()->addWidget(detail);
     return panel;
 }

@@ -6,7 +6,8 @@
 class QVBoxLayout;
 
 // A rounded panel (corner radius 12) filled with white at a low opacity, holding a column
-// of content: the dashboard's tiles, awareness rows, blocker rows and empty states.
+// of content: the dashboard's tiles, awareness rows, blocker rows and empty states, the
+// incident counters and the safety checklist rows.
 class DashboardPanel final : public QWidget
 {
     Q_OBJECT

@@ -117,9 +117,7 @@ PremiumCard *DiagnosticsDomainView::buildFindingCard(const DiagnosticFinding &fi
     row->setSpacing(10);
     auto *symbol = new QLabel(card);
     symbol->setObjectName(u"findingSymbol"_s);
-    QImage image = SymbolIcons::image(look.symbol, colour, symbolPixels * 2);
-    image.setDevicePixelRatio(2);
-    symbol->setPixmap(QPixmap::fromImage(image));
+    symbol->setPixmap(SymbolIcons::pixmap(look.symbol, colour, symbolPixels, 2));
     symbol->setContentsMargins(0, 2, 0, 0);
     symbol->setAlignment(Qt::AlignTop);
     symbol->setAccessibleName(look.badge);
@@ -130,9 +128,8 @@ PremiumCard *DiagnosticsDomainView::buildFindingCard(const DiagnosticFinding &fi
     auto *heading = new QHBoxLayout;
     // Shown as the probe wrote it; it names the check, so it is not translated.
     QLabel *title =
-        Theme::label(finding.title, Theme::font(Theme::TextStyle::headline), Theme::white(), card);
+        Theme::wrappedLabel(finding.title, Theme::font(Theme::TextStyle::headline), Theme::white(), card);
     title->setObjectName(u"findingTitle"_s);
-    title->setWordWrap(true);
     heading->addWidget(title, 1);
     heading->addStretch(0);
     auto *badge = new CapsuleView(card);

@@ -25,7 +25,8 @@ class DiagnosticsDomainView final : public QWidget
 public:
     DiagnosticsDomainView(DiagnosticDomain domain, DashboardViewModel *viewModel, QWidget *parent = nullptr);
 
-    // How a severity is shown: its symbol and colour, and the word on its badge.
+    // How a severity is shown here and on incident cards: its symbol and colour, and the
+    // word on its badge.
     struct SeverityLook
     {
         QString symbol;

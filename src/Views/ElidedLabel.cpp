@@ -88,8 +88,10 @@ void ElidedLabel::setMaximumLines(int lines)
 
 namespace {
 
-// Every line the text takes at the width, with no limit.
-QStringList wrappedLines(const QString &original, const QFont &font, int width)
+// The lines the text takes at the width. Past `restAfter` lines, the rest of the text
+// (newlines as spaces) stands whole as one last line, for the caller to cut.
+QStringList wrappedLines(const QString &original, const QFont &font, int width,
+                         int restAfter = std::numeric_limits<int>::max())
 {
     QString text = original;
     text.replace(u'\n', QChar::LineSeparator);
@@ -101,6 +103,12 @@ QStringList wrappedLines(const QString &original, const QFont &font, int width)
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
+        if (lines.size() == restAfter) {
+            QString rest = text.mid(line.textStart());
+            rest.replace(QChar::LineSeparator, u' ');
+            lines.append(rest);
+            break;
+        }
         QString shown = text.mid(line.textStart(), line.textLength());
         shown.remove(QChar::LineSeparator);
         lines.append(shown.trimmed());
@@ -138,29 +146,9 @@ QStringList ElidedLabel::shownLines(int width) const
         }
         return best;
     }
-    QString text = m_text;
-    text.replace(u'\n', QChar::LineSeparator);
-    QTextLayout layout(text, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    QStringList lines;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        if (lines.size() == m_maximumLines - 1) {
-            QString rest = text.mid(line.textStart());
-            rest.replace(QChar::LineSeparator, u' ');
-            // Cut in the middle: the first lines keep the start, the last one the end.
-            lines.append(
-                metrics.elidedText(rest, m_mode == Qt::ElideMiddle ? Qt::ElideLeft : Qt::ElideRight, width));
-            break;
-        }
-        QString shown = text.mid(line.textStart(), line.textLength());
-        shown.remove(QChar::LineSeparator);
-        lines.append(shown.trimmed());
-    }
-    layout.endLayout();
+    QStringList lines = wrappedLines(m_text, font(), width, m_maximumLines - 1);
+    if (lines.size() == m_maximumLines)
+        lines.last() = metrics.elidedText(lines.last(), Qt::ElideRight, width);
     return lines;
 }
 

@@ -178,10 +178,9 @@ FAQView::FAQView(QWidget *parent) : QWidget(parent)
         auto *header = new DisclosureHeader(item.question, card);
         header->setObjectName(u"faqQuestion-%1"_s.arg(number));
         group->addWidget(header);
-        QLabel *answer =
-            Theme::label(item.answer, Theme::font(Theme::TextStyle::subheadline), Theme::white(0.78), card);
+        QLabel *answer = Theme::wrappedLabel(item.answer, Theme::font(Theme::TextStyle::subheadline),
+                                             Theme::white(0.78), card);
         answer->setObjectName(u"faqAnswer-%1"_s.arg(number));
-        answer->setWordWrap(true);
         answer->setContentsMargins(indicatorSize + indicatorSpacing, 6, 0, 0);
         answer->hide();
         group->addWidget(answer);

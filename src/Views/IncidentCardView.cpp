@@ -1,5 +1,6 @@
 #include "Views/IncidentCardView.h"
 
+#include "Views/DiagnosticsDomainView.h"
 #include "Views/PremiumCard.h"
 #include "Views/SymbolIcons.h"
 #include "Views/Theme.h"
@@ -22,42 +23,6 @@ constexpr int rowSpacing = 5;
 constexpr int badgeGap = 8;
 constexpr int badgePaddingH = 9;
 constexpr int badgePaddingV = 4;
-
-struct SeverityLook
-{
-    QString symbol;
-    Theme::NamedColor color;
-};
-
-SeverityLook severityLook(DiagnosticSeverity severity)
-{
-    switch (severity) {
-    case DiagnosticSeverity::info:
-        return {u"info.circle.fill"_s, Theme::NamedColor::cyan};
-    case DiagnosticSeverity::ok:
-        return {u"checkmark.seal.fill"_s, Theme::NamedColor::green};
-    case DiagnosticSeverity::warning:
-        return {u"exclamationmark.triangle.fill"_s, Theme::NamedColor::orange};
-    case DiagnosticSeverity::error:
-        return {u"xmark.octagon.fill"_s, Theme::NamedColor::red};
-    }
-    return {u"info.circle.fill"_s, Theme::NamedColor::cyan};
-}
-
-QString severityName(DiagnosticSeverity severity)
-{
-    switch (severity) {
-    case DiagnosticSeverity::info:
-        return IncidentCardView::tr("Info");
-    case DiagnosticSeverity::ok:
-        return IncidentCardView::tr("OK");
-    case DiagnosticSeverity::warning:
-        return IncidentCardView::tr("Warning");
-    case DiagnosticSeverity::error:
-        return IncidentCardView::tr("Error");
-    }
-    return {};
-}
 
 void prepare(QTextLayout &layout, const QString &text, const QFont &font)
 {
@@ -122,9 +87,9 @@ void IncidentCardView::setIncident(const IncidentRecord &incident, const QString
     m_button->setAccessibleDescription(incident.title);
     setProperty("incidentId", incident.id);
     setAccessibleName(incident.title);
-    setAccessibleDescription(
-        QStringList{severityName(incident.severity), badgeText(), incident.lastDetail, occurrenceLine}.join(
-            u". "_s));
+    setAccessibleDescription(QStringList{DiagnosticsDomainView::severityLook(incident.severity).badge,
+                                         badgeText(), incident.lastDetail, occurrenceLine}
+                                 .join(u". "_s));
     setToolTip(incident.title);
     updateGeometry();
     if (isVisible()) {
@@ -147,12 +112,13 @@ QColor IncidentCardView::badgeColor() const
 
 QString IncidentCardView::symbolName() const
 {
-    return m_incident ? severityLook(m_incident->severity).symbol : QString();
+    return m_incident ? DiagnosticsDomainView::severityLook(m_incident->severity).symbol : QString();
 }
 
 QColor IncidentCardView::symbolColor() const
 {
-    return m_incident ? Theme::named(severityLook(m_incident->severity).color) : QColor();
+    return m_incident ? Theme::named(DiagnosticsDomainView::severityLook(m_incident->severity).color)
+                      : QColor();
 }
 
 int IncidentCardView::detailLineCount() const

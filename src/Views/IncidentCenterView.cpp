@@ -3,11 +3,11 @@
 #include "Models/DisplayFormat.h"
 #include "Services/UserDefaults.h"
 #include "ViewModels/DashboardViewModel.h"
+#include "Views/DashboardPanel.h"
 #include "Views/ElidedLabel.h"
 #include "Views/IncidentCardView.h"
 #include "Views/PremiumCard.h"
 #include "Views/PremiumTabScaffold.h"
-#include "Views/RoundedPanel.h"
 #include "Views/SegmentedPicker.h"
 #include "Views/Theme.h"
 #include "Views/ToggleSwitch.h"
@@ -22,8 +22,6 @@
 #include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -40,8 +38,7 @@ constexpr int sectionSize = 40;
 // Cards shown at first under a filter; scrolling near the end shows as many again.
 constexpr int revealStep = 30;
 
-// A text that wraps onto as many lines as its width needs, never cut in height; its whole
-// text is also its accessible name.
+// The row buttons of the cards: the tinted button, slimmer.
 QString smallButtonStyle()
 {
     return Theme::tintedButtonStyle(0.2) + u"QPushButton { padding: 2px 8px; }"_s;
@@ -224,11 +221,11 @@ PremiumCard *IncidentCenterView::buildCounterCard()
     card->setObjectName(u"counterCard"_s);
     auto *row = new QHBoxLayout;
     const auto pill = [card](const QString &title, Theme::NamedColor tint, const QString &name) {
-        auto *panel = new RoundedPanel(Theme::white(0.06), 12, card);
+        auto *panel = new DashboardPanel(0.06, QMargins(12, 8, 12, 8), 3, card);
         panel->setObjectName(name + u"Pill"_s);
-        auto *stack = new QVBoxLayout(panel);
-        stack->setContentsMargins(12, 8, 12, 8);
-        stack->setSpacing(3);
+        // As wide as its texts: the row's stretch takes the rest.
+        panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        QVBoxLayout *stack = panel->contentLayout();
         stack->addWidget(
             Theme::label(title, Theme::font(Theme::TextStyle::caption), Theme::white(0.65), panel));
         QLabel *value = Theme::label(QString(), Theme::font(Theme::TextStyle::title3, QFont::Bold),

@@ -219,10 +219,7 @@ void MenuBarSnapshotView::showReport()
     const SyncHealthReport &report = m_viewModel->report();
     const QColor colour = Theme::stateColor(report.status);
     m_headerSymbolName = Theme::stateSymbol(report.status);
-    QPixmap symbol =
-        QPixmap::fromImage(SymbolIcons::image(m_headerSymbolName, colour, qRound(16 * devicePixelRatioF())));
-    symbol.setDevicePixelRatio(devicePixelRatioF());
-    m_headerSymbol->setPixmap(symbol);
+    m_headerSymbol->setPixmap(SymbolIcons::pixmap(m_headerSymbolName, colour, 16, devicePixelRatioF()));
     m_headerSymbol->setAccessibleName(Theme::stateLabel(report.status));
     m_headerSymbol->setToolTip(Theme::stateLabel(report.status));
     m_headerText->setText(Theme::colorWord(report.status) + u' ' + Theme::stateLabel(report.status));

@@ -71,14 +71,13 @@ QWidget *NextActionsCardView::actionRow(qint64 rank, const QString &title, const
     line->addWidget(rankLabel, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    QLabel *titleLabel = Theme::label(title, Theme::font(Theme::TextStyle::headline), Theme::white(), row);
+    QLabel *titleLabel =
+        Theme::wrappedLabel(title, Theme::font(Theme::TextStyle::headline), Theme::white(), row);
     titleLabel->setObjectName(u"actionTitle"_s);
-    titleLabel->setWordWrap(true);
     texts->addWidget(titleLabel);
     QLabel *detailLabel =
-        Theme::label(detail, Theme::font(Theme::TextStyle::subheadline), Theme::white(0.72), row);
+        Theme::wrappedLabel(detail, Theme::font(Theme::TextStyle::subheadline), Theme::white(0.72), row);
     detailLabel->setObjectName(u"actionDetail"_s);
-    detailLabel->setWordWrap(true);
     texts->addWidget(detailLabel);
     line->addLayout(texts, 1);
     return row;

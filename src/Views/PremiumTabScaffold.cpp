@@ -38,10 +38,9 @@ PremiumTabScaffold::PremiumTabScaffold(const QString &title, const QString &subt
     heading->setSpacing(4);
     m_title = Theme::label(title, Theme::systemFont(30, QFont::Bold), Theme::white(), m_column);
     m_title->setObjectName(QStringLiteral("pageTitle"));
-    m_subtitle =
-        Theme::label(subtitle, Theme::font(Theme::TextStyle::subheadline), Theme::white(0.84), m_column);
+    m_subtitle = Theme::wrappedLabel(subtitle, Theme::font(Theme::TextStyle::subheadline), Theme::white(0.84),
+                                     m_column);
     m_subtitle->setObjectName(QStringLiteral("pageSubtitle"));
-    m_subtitle->setWordWrap(true);
     m_subtitle->setVisible(!subtitle.isEmpty());
     heading->addWidget(m_title);
     heading->addWidget(m_subtitle);

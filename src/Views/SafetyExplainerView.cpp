@@ -2,10 +2,10 @@
 
 #include "Models/DisplayFormat.h"
 #include "ViewModels/DashboardViewModel.h"
+#include "Views/DashboardPanel.h"
 #include "Views/ElidedLabel.h"
 #include "Views/PremiumCard.h"
 #include "Views/PremiumTabScaffold.h"
-#include "Views/RoundedPanel.h"
 #include "Views/SymbolIcons.h"
 #include "Views/Theme.h"
 
@@ -14,8 +14,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <limits>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -23,10 +21,7 @@ namespace {
 QLabel *symbolLabel(const QString &symbol, const QColor &color, int size, QWidget *parent)
 {
     auto *label = new QLabel(parent);
-    const qreal ratio = label->devicePixelRatioF();
-    QPixmap pixmap = QPixmap::fromImage(SymbolIcons::image(symbol, color, qRound(size * ratio)));
-    pixmap.setDevicePixelRatio(ratio);
-    label->setPixmap(pixmap);
+    label->setPixmap(SymbolIcons::pixmap(symbol, color, size, label->devicePixelRatioF()));
     label->setFixedSize(size, size);
     return label;
 }
@@ -143,11 +138,9 @@ void SafetyExplainerView::showReport()
         delete item;
     }
     for (const SafetyCriterion &criterion : m_viewModel->safetyCriteria()) {
-        auto *row = new RoundedPanel(Theme::white(0.05), 12, m_checklistCard);
+        auto *row = new DashboardPanel(0.05, QMargins(10, 10, 10, 10), 0, m_checklistCard);
         row->setObjectName(u"criterion"_s);
-        row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(10, 10, 10, 10);
+        auto *line = new QHBoxLayout;
         line->setSpacing(10);
         line->setAlignment(Qt::AlignTop);
         QLabel *mark =
@@ -174,6 +167,7 @@ void SafetyExplainerView::showReport()
         detail->setObjectName(u"criterionDetail"_s);
         texts->addWidget(detail);
         line->addLayout(texts, 1);
+        row->contentLayout()->addLayout(line);
         m_criteria->addWidget(row);
     }
 

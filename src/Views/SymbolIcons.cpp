@@ -400,6 +400,13 @@ QImage SymbolIcons::image(const QString &name, const QColor &color, int pixelSiz
     return image;
 }
 
+QPixmap SymbolIcons::pixmap(const QString &name, const QColor &color, int size, qreal ratio)
+{
+    QImage drawn = image(name, color, qRound(size * ratio));
+    drawn.setDevicePixelRatio(ratio);
+    return QPixmap::fromImage(drawn);
+}
+
 void SymbolIcons::paint(QPainter *painter, const QString &name, const QRectF &rect, const QColor &color)
 {
     const auto found = drawings().find(name);

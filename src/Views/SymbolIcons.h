@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QIcon>
 #include <QImage>
+#include <QPixmap>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,8 @@ public:
     // An icon that draws the symbol crisply at every requested size.
     static QIcon icon(const QString &name, const QColor &color);
     static QImage image(const QString &name, const QColor &color, int pixelSize);
+    // The symbol size device-independent pixels wide, drawn for a screen of the pixel ratio.
+    static QPixmap pixmap(const QString &name, const QColor &color, int size, qreal ratio);
     // An unknown name draws nothing.
     static void paint(QPainter *painter, const QString &name, const QRectF &rect, const QColor &color);
 };

@@ -127,11 +127,10 @@ SystemStatusView::SystemStatusView(DashboardViewModel *viewModel, QWidget *paren
 
     m_sensorsCard = addMetricCard(u"optionalSensorsCard"_s, tr("Optional Sensors"), {});
     QLabel *hint =
-        Theme::label(tr("Exact CPU temperature may be unavailable from default system APIs. Desktop "
-                        "tools can unlock richer hardware telemetry."),
-                     Theme::font(Theme::TextStyle::subheadline), Theme::white(0.75), m_sensorsCard);
+        Theme::wrappedLabel(tr("Exact CPU temperature may be unavailable from default system APIs. Desktop "
+                               "tools can unlock richer hardware telemetry."),
+                            Theme::font(Theme::TextStyle::subheadline), Theme::white(0.75), m_sensorsCard);
     hint->setObjectName(u"optionalSensorsText"_s);
-    hint->setWordWrap(true);
     // Across the card, wrapping only where the card is too narrow for it.
     QSizePolicy across = hint->sizePolicy();
     across.setHorizontalPolicy(QSizePolicy::Expanding);

@@ -168,10 +168,9 @@ void TerminologyGuideView::addSection(QVBoxLayout *glossary, const Section &sect
         QLabel *term =
             Theme::label(entry.term, Theme::font(Theme::TextStyle::headline), Theme::white(), panel);
         term->setObjectName(u"term"_s);
-        QLabel *definition = Theme::label(entry.definition, Theme::font(Theme::TextStyle::subheadline),
-                                          Theme::white(0.76), panel);
+        QLabel *definition = Theme::wrappedLabel(entry.definition, Theme::font(Theme::TextStyle::subheadline),
+                                                 Theme::white(0.76), panel);
         definition->setObjectName(u"definition"_s);
-        definition->setWordWrap(true);
         lines->addWidget(term);
         lines->addWidget(definition);
         column->addWidget(panel);

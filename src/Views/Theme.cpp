@@ -111,6 +111,13 @@ QLabel *Theme::label(const QString &text, const QFont &font, const QColor &color
     return label;
 }
 
+QLabel *Theme::wrappedLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
+{
+    QLabel *wrapped = label(text, font, color, parent);
+    wrapped->setWordWrap(true);
+    return wrapped;
+}
+
 void Theme::setTextColor(QLabel *label, const QColor &color)
 {
     QPalette palette = label->palette();

@@ -3,7 +3,6 @@
 #include "Models/Domain.h"
 
 #include <QColor>
-#include <QDateTime>
 #include <QFont>
 #include <QString>
 
@@ -52,6 +51,9 @@ public:
     // A selectable text label in the given font and colour.
     static QLabel *label(const QString &text, const QFont &font, const QColor &color,
                          QWidget *parent = nullptr);
+    // The same, wrapping at word boundaries.
+    static QLabel *wrappedLabel(const QString &text, const QFont &font, const QColor &color,
+                                QWidget *parent = nullptr);
     static void setTextColor(QLabel *label, const QColor &color);
     // A one-pixel horizontal rule, white at 16 %.
     static QFrame *divider(QWidget *parent);

@@ -79,13 +79,6 @@ void showStatusPill(CapsuleView *capsule, const QString &text, bool installed)
     capsule->setForeground(Theme::named(colour));
 }
 
-QLabel *wrappedLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent)
-{
-    QLabel *label = Theme::label(text, font, colour, parent);
-    label->setWordWrap(true);
-    return label;
-}
-
 // Continues on the GUI thread with the result, always from the event loop (also when the
 // work is done before this is called), unless the page has gone meanwhile. Not
 // then(page, ...): Qt 6.4 asserts, and reads the context across threads, when that context
@@ -203,9 +196,10 @@ QWidget *ToolsView::buildWhyCard()
     QVBoxLayout *stack = card->contentLayout();
     stack->addWidget(Theme::label(tr("Why tools?"), Theme::font(Theme::TextStyle::title3, QFont::DemiBold),
                                   Theme::white(), card));
-    stack->addWidget(wrappedLabel(tr("Some hardware metrics are not exposed by default macOS APIs. Optional "
-                                     "tools unlock deeper telemetry."),
-                                  Theme::font(Theme::TextStyle::subheadline), Theme::white(0.76), card));
+    stack->addWidget(
+        Theme::wrappedLabel(tr("Some hardware metrics are not exposed by default macOS APIs. Optional "
+                               "tools unlock deeper telemetry."),
+                            Theme::font(Theme::TextStyle::subheadline), Theme::white(0.76), card));
 
     auto *pills = new QHBoxLayout;
     pills->setSpacing(8);
@@ -220,11 +214,10 @@ QWidget *ToolsView::buildWhyCard()
     pills->addStretch(1);
     stack->addLayout(pills);
 
-    m_warning =
-        Theme::label(tr("Homebrew not found. Install Homebrew first to use one-click installs."),
-                     Theme::font(Theme::TextStyle::caption), Theme::named(Theme::NamedColor::orange), card);
+    m_warning = Theme::wrappedLabel(
+        tr("Homebrew not found. Install Homebrew first to use one-click installs."),
+        Theme::font(Theme::TextStyle::caption), Theme::named(Theme::NamedColor::orange), card);
     m_warning->setObjectName(u"packageManagerWarning"_s);
-    m_warning->setWordWrap(true);
     stack->addWidget(m_warning);
     m_download = new QPushButton(tr("Download Homebrew"), card);
     m_download->setObjectName(u"downloadPackageManager"_s);
@@ -243,16 +236,17 @@ QWidget *ToolsView::buildToolCard(const OptionalTool &entry)
 
     auto *text = new QVBoxLayout;
     text->setSpacing(5);
-    text->addWidget(wrappedLabel(entry.name, Theme::font(Theme::TextStyle::headline), Theme::white(), card));
     text->addWidget(
-        wrappedLabel(entry.purpose, Theme::font(Theme::TextStyle::subheadline), Theme::white(0.76), card));
-    text->addWidget(wrappedLabel(tr("Unlocks: %1").arg(entry.unlocks), Theme::font(Theme::TextStyle::caption),
-                                 Theme::white(0.66), card));
+        Theme::wrappedLabel(entry.name, Theme::font(Theme::TextStyle::headline), Theme::white(), card));
+    text->addWidget(Theme::wrappedLabel(entry.purpose, Theme::font(Theme::TextStyle::subheadline),
+                                        Theme::white(0.76), card));
+    text->addWidget(Theme::wrappedLabel(tr("Unlocks: %1").arg(entry.unlocks),
+                                        Theme::font(Theme::TextStyle::caption), Theme::white(0.66), card));
     QFont mono = Theme::font(Theme::TextStyle::caption2);
     mono.setFamily(u"monospace"_s);
     mono.setStyleHint(QFont::Monospace);
-    QLabel *command =
-        wrappedLabel(tr("Install command: %1").arg(entry.installCommand), mono, Theme::white(0.52), card);
+    QLabel *command = Theme::wrappedLabel(tr("Install command: %1").arg(entry.installCommand), mono,
+                                          Theme::white(0.52), card);
     command->setObjectName(u"installCommand-"_s + entry.command);
     text->addWidget(command);
     row->addLayout(text, 1);
@@ -264,10 +258,10 @@ QWidget *ToolsView::buildToolCard(const OptionalTool &entry)
     parts.statusPill = pill(card);
     parts.statusPill->setObjectName(u"statusPill-"_s + entry.command);
     controls->addWidget(parts.statusPill, 0, Qt::AlignRight);
-    parts.message = Theme::label({}, Theme::font(Theme::TextStyle::caption2), Theme::white(0.72), card);
+    parts.message =
+        Theme::wrappedLabel({}, Theme::font(Theme::TextStyle::caption2), Theme::white(0.72), card);
     parts.message->setObjectName(u"statusMessage-"_s + entry.command);
     parts.message->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    parts.message->setWordWrap(true);
     parts.message->setFixedWidth(190);
     controls->addWidget(parts.message, 0, Qt::AlignRight);
 

@@ -40,13 +40,13 @@ TrustCardView::TrustCardView(DashboardViewModel *viewModel, QWidget *parent)
     m_verdict = Theme::label(QString(), Theme::systemFont(44, QFont::Black), Theme::white(), this);
     m_verdict->setObjectName(u"verdict"_s);
     verdictBlock->addWidget(m_verdict);
-    m_summary = Theme::label(QString(), Theme::font(Theme::TextStyle::subheadline), Theme::white(0.75), this);
+    m_summary =
+        Theme::wrappedLabel(QString(), Theme::font(Theme::TextStyle::subheadline), Theme::white(0.75), this);
     m_summary->setObjectName(u"summary"_s);
-    m_summary->setWordWrap(true);
     verdictBlock->addWidget(m_summary);
-    m_scores = Theme::label(QString(), Theme::font(Theme::TextStyle::caption), Theme::white(0.68), this);
+    m_scores =
+        Theme::wrappedLabel(QString(), Theme::font(Theme::TextStyle::caption), Theme::white(0.68), this);
     m_scores->setObjectName(u"scores"_s);
-    m_scores->setWordWrap(true);
     verdictBlock->addWidget(m_scores);
     m_updated = Theme::label(QString(), Theme::font(Theme::TextStyle::caption), Theme::white(0.6), this);
     m_updated->setObjectName(u"updated"_s);

@@ -85,9 +85,9 @@ QWidget *WatchlistCardView::folderRow(const WatchFolder &folder)
     line->setContentsMargins(0, 4, 0, 4);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    QLabel *name = Theme::label(folder.name, Theme::font(Theme::TextStyle::headline), Theme::white(), row);
+    QLabel *name =
+        Theme::wrappedLabel(folder.name, Theme::font(Theme::TextStyle::headline), Theme::white(), row);
     name->setObjectName(u"folderName"_s);
-    name->setWordWrap(true);
     texts->addWidget(name);
     auto *path = new ElidedLabel(row);
     path->setObjectName(u"folderPath"_s);
