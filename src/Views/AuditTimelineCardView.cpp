@@ -25,8 +25,7 @@ AuditTimelineCardView::AuditTimelineCardView(DashboardViewModel *viewModel, QWid
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(12);
     auto *header = new QHBoxLayout;
-    header->addWidget(Theme::label(
-        tr("Audit Timeline"), Theme::font(Theme::TextStyle::title3, QFont::DemiBold), Theme::white(), this));
+    header->addWidget(Theme::cardTitle(tr("Audit Timeline"), this));
     header->addStretch(1);
     m_export = new QPushButton(SymbolIcons::icon(u"square.and.arrow.up"_s, Theme::white()),
                                tr("Export Proof Packet"), this);

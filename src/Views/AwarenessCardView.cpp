@@ -31,9 +31,7 @@ AwarenessCardView::AwarenessCardView(DashboardViewModel *viewModel, QWidget *par
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(12);
     auto *header = new QHBoxLayout;
-    header->addWidget(Theme::label(tr("Signals You Might Miss"),
-                                   Theme::font(Theme::TextStyle::title3, QFont::DemiBold), Theme::white(),
-                                   this));
+    header->addWidget(Theme::cardTitle(tr("Signals You Might Miss"), this));
     header->addStretch(1);
     m_stability = Theme::label(QString(), Theme::font(Theme::TextStyle::caption, QFont::DemiBold),
                                Theme::white(0.75), this);

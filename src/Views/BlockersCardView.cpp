@@ -24,8 +24,7 @@ BlockersCardView::BlockersCardView(DashboardViewModel *viewModel, Clock clock, Q
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(12);
     auto *header = new QHBoxLayout;
-    header->addWidget(Theme::label(tr("Top Blockers"), Theme::font(Theme::TextStyle::title3, QFont::DemiBold),
-                                   Theme::white(), this));
+    header->addWidget(Theme::cardTitle(tr("Top Blockers"), this));
     header->addStretch(1);
     m_count = Theme::label(QString(), Theme::font(Theme::TextStyle::caption, QFont::DemiBold),
                            Theme::white(0.75), this);

@@ -18,9 +18,7 @@ NextActionsCardView::NextActionsCardView(DashboardViewModel *viewModel, QWidget 
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(12);
     auto *header = new QHBoxLayout;
-    header->addWidget(Theme::label(tr("Safe Next Actions"),
-                                   Theme::font(Theme::TextStyle::title3, QFont::DemiBold), Theme::white(),
-                                   this));
+    header->addWidget(Theme::cardTitle(tr("Safe Next Actions"), this));
     header->addStretch(1);
     header->addWidget(Theme::label(tr("Low risk first"),
                                    Theme::font(Theme::TextStyle::caption, QFont::DemiBold),

@@ -56,8 +56,7 @@ PremiumCard *SafetyExplainerView::buildVerdictCard()
     auto *card = new PremiumCard(m_scaffold->column());
     card->setObjectName(u"verdictCard"_s);
     QVBoxLayout *column = card->contentLayout();
-    column->addWidget(Theme::label(
-        tr("Safe to Close"), Theme::font(Theme::TextStyle::title3, QFont::DemiBold), Theme::white(), card));
+    column->addWidget(Theme::cardTitle(tr("Safe to Close"), card));
     m_verdict = Theme::label(QString(), Theme::systemFont(46, QFont::Black), Theme::white(), card);
     m_verdict->setObjectName(u"verdict"_s);
     column->addWidget(m_verdict);
@@ -79,8 +78,7 @@ PremiumCard *SafetyExplainerView::buildChecklistCard()
     auto *card = new PremiumCard(m_scaffold->column());
     card->setObjectName(u"checklistCard"_s);
     auto *header = new QHBoxLayout;
-    header->addWidget(Theme::label(tr("Checklist"), Theme::font(Theme::TextStyle::title3, QFont::DemiBold),
-                                   Theme::white(), card));
+    header->addWidget(Theme::cardTitle(tr("Checklist"), card));
     header->addStretch(1);
     header->addWidget(Theme::label(tr("All must pass"),
                                    Theme::font(Theme::TextStyle::caption, QFont::DemiBold), Theme::white(0.7),
@@ -98,9 +96,7 @@ PremiumCard *SafetyExplainerView::buildBlockerCard()
     auto *card = new PremiumCard(m_scaffold->column());
     card->setObjectName(u"blockerCard"_s);
     QVBoxLayout *column = card->contentLayout();
-    column->addWidget(Theme::label(tr("Top Blocking Reason"),
-                                   Theme::font(Theme::TextStyle::title3, QFont::DemiBold), Theme::white(),
-                                   card));
+    column->addWidget(Theme::cardTitle(tr("Top Blocking Reason"), card));
     m_blockerReason = Theme::label(QString(), Theme::font(Theme::TextStyle::headline),
                                    Theme::named(Theme::NamedColor::orange), card);
     m_blockerReason->setObjectName(u"blockerReason"_s);

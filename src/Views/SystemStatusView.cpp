@@ -228,8 +228,7 @@ PremiumCard *SystemStatusView::addMetricCard(const QString &objectName, const QS
                                              std::initializer_list<std::pair<Metric, QString>> rows)
 {
     PremiumCard *card = addCard(objectName);
-    QLabel *heading =
-        Theme::label(title, Theme::font(Theme::TextStyle::title3, QFont::DemiBold), Theme::white(), card);
+    QLabel *heading = Theme::cardTitle(title, card);
     heading->setObjectName(u"cardTitle"_s);
     card->contentLayout()->addWidget(heading);
     for (const auto &[metric, label] : rows)

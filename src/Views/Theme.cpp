@@ -118,6 +118,11 @@ QLabel *Theme::wrappedLabel(const QString &text, const QFont &font, const QColor
     return wrapped;
 }
 
+QLabel *Theme::cardTitle(const QString &text, QWidget *parent)
+{
+    return label(text, font(TextStyle::title3, QFont::DemiBold), white(), parent);
+}
+
 void Theme::setTextColor(QLabel *label, const QColor &color)
 {
     QPalette palette = label->palette();

@@ -54,6 +54,8 @@ public:
     // The same, wrapping at word boundaries.
     static QLabel *wrappedLabel(const QString &text, const QFont &font, const QColor &color,
                                 QWidget *parent = nullptr);
+    // The title of a card: title-3 text, semibold, white.
+    static QLabel *cardTitle(const QString &text, QWidget *parent);
     static void setTextColor(QLabel *label, const QColor &color);
     // A one-pixel horizontal rule, white at 16 %.
     static QFrame *divider(QWidget *parent);

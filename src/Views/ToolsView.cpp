@@ -194,8 +194,7 @@ QWidget *ToolsView::buildWhyCard()
     auto *card = new PremiumCard(m_scaffold->column());
     card->setObjectName(u"whyToolsCard"_s);
     QVBoxLayout *stack = card->contentLayout();
-    stack->addWidget(Theme::label(tr("Why tools?"), Theme::font(Theme::TextStyle::title3, QFont::DemiBold),
-                                  Theme::white(), card));
+    stack->addWidget(Theme::cardTitle(tr("Why tools?"), card));
     stack->addWidget(
         Theme::wrappedLabel(tr("Some hardware metrics are not exposed by default macOS APIs. Optional "
                                "tools unlock deeper telemetry."),

@@ -24,9 +24,7 @@ WatchlistCardView::WatchlistCardView(DashboardViewModel *viewModel, QWidget *par
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    titles->addWidget(Theme::label(tr("Critical Folder Watchlist"),
-                                   Theme::font(Theme::TextStyle::title3, QFont::DemiBold), Theme::white(),
-                                   this));
+    titles->addWidget(Theme::cardTitle(tr("Critical Folder Watchlist"), this));
     titles->addWidget(Theme::label(tr("Mark the folders you cannot afford to lose."),
                                    Theme::font(Theme::TextStyle::caption), Theme::white(0.72), this));
     header->addLayout(titles);
