@@ -13,6 +13,7 @@
 #include "Views/ViewSettings.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QSettings>
@@ -68,11 +69,14 @@ DashboardViewModel *makeCoordinator(const QString &dir, std::unique_ptr<ICloudSc
                                     std::unique_ptr<FilePanels> panels, std::unique_ptr<FileReveal> reveal,
                                     Clock clock);
 
-// Waits until no refresh is under way.
+// Waits until no refresh is under way: each wait ends when the coordinator says the
+// refresh did.
 inline bool waitIdle(DashboardViewModel *coordinator)
 {
-    for (int i = 0; i < 600 && coordinator->isScanning(); ++i)
-        QTest::qWait(100);
+    QSignalSpy scanning(coordinator, &DashboardViewModel::isScanningChanged);
+    QDeadlineTimer deadline(60'000);
+    while (coordinator->isScanning() && !deadline.hasExpired())
+        scanning.wait(int(qMax<qint64>(1, deadline.remainingTime())));
     return !coordinator->isScanning();
 }
 
@@ -115,9 +119,7 @@ inline bool refreshAndWait(DashboardViewModel *coordinator)
     waitIdle(coordinator);
     QSignalSpy reports(coordinator, &DashboardViewModel::reportChanged);
     coordinator->refresh();
-    for (int i = 0; i < 600 && coordinator->isScanning(); ++i)
-        QTest::qWait(100);
-    return !coordinator->isScanning() && reports.count() >= 1;
+    return waitIdle(coordinator) && reports.count() >= 1;
 }
 
 inline AppUpdateService *makeUpdateService(QList<QUrl> *opened = nullptr)

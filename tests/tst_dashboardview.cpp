@@ -806,33 +806,36 @@ void TestDashboardView::ageTexts()
 void TestDashboardView::blockersCardListsTheFirstFive()
 {
     buildFullScenario();
-    DashboardView view(m_coordinator, nullptr, [] { return fixedNow; });
-    const QList<SyncBlocker> &blockers = m_coordinator->report().blockers;
-    QVERIFY(blockers.size() > 5);
-    BlockersCardView *card = view.blockersCard();
-    QCOMPARE(card->countLabel()->text(), QString::number(blockers.size()) + u" total"_s);
-    QCOMPARE(card->rows().size(), 5);
-    QVERIFY(!card->emptyState());
-    for (int i = 0; i < 5; ++i) {
-        QWidget *row = card->rows().at(i);
-        QCOMPARE(row->findChild<QLabel *>(u"blockerReason"_s)->text(), title(blockers.at(i).reason));
-        QCOMPARE(row->findChild<ElidedLabel *>(u"blockerPath"_s)->text(), blockers.at(i).filePath);
-        QCOMPARE(row->findChild<QLabel *>(u"blockerFileName"_s)->text(),
-                 BlockersCardView::fileName(blockers.at(i).filePath));
-        QCOMPARE(row->findChild<QLabel *>(u"blockerDetails"_s)->text(), blockers.at(i).details);
-        QCOMPARE(row->findChild<QLabel *>(u"blockerFolder"_s)->text(), blockers.at(i).folderName);
-        QCOMPARE(row->findChild<QLabel *>(u"blockerAge"_s)->text(),
-                 BlockersCardView::ageText(blockers.at(i).lastModified, fixedNow));
+    {
+        // The view goes before the coordinator it observes is replaced.
+        DashboardView view(m_coordinator, nullptr, [] { return fixedNow; });
+        const QList<SyncBlocker> &blockers = m_coordinator->report().blockers;
+        QVERIFY(blockers.size() > 5);
+        BlockersCardView *card = view.blockersCard();
+        QCOMPARE(card->countLabel()->text(), QString::number(blockers.size()) + u" total"_s);
+        QCOMPARE(card->rows().size(), 5);
+        QVERIFY(!card->emptyState());
+        for (int i = 0; i < 5; ++i) {
+            QWidget *row = card->rows().at(i);
+            QCOMPARE(row->findChild<QLabel *>(u"blockerReason"_s)->text(), title(blockers.at(i).reason));
+            QCOMPARE(row->findChild<ElidedLabel *>(u"blockerPath"_s)->text(), blockers.at(i).filePath);
+            QCOMPARE(row->findChild<QLabel *>(u"blockerFileName"_s)->text(),
+                     BlockersCardView::fileName(blockers.at(i).filePath));
+            QCOMPARE(row->findChild<QLabel *>(u"blockerDetails"_s)->text(), blockers.at(i).details);
+            QCOMPARE(row->findChild<QLabel *>(u"blockerFolder"_s)->text(), blockers.at(i).folderName);
+            QCOMPARE(row->findChild<QLabel *>(u"blockerAge"_s)->text(),
+                     BlockersCardView::ageText(blockers.at(i).lastModified, fixedNow));
+        }
+        QCOMPARE(BlockersCardView::fileName(u"/a/b/report.pdf"_s), u"report.pdf"_s);
+        QCOMPARE(BlockersCardView::fileName(u"/a/folder/"_s), u"folder"_s);
+        QCOMPARE(BlockersCardView::fileName(u"/"_s), u"/"_s);
+        // A new scan fills the rows again with its own blockers; no more rows are made.
+        QVERIFY(ViewFixture::refreshAndWait(m_coordinator));
+        QTRY_COMPARE(card->findChildren<QWidget *>(u"blockerRow"_s).size(), 5);
+        QCOMPARE(card->rows().size(), 5);
+        QCOMPARE(card->rows().last()->findChild<ElidedLabel *>(u"blockerPath"_s)->text(),
+                 m_coordinator->report().blockers.at(4).filePath);
     }
-    QCOMPARE(BlockersCardView::fileName(u"/a/b/report.pdf"_s), u"report.pdf"_s);
-    QCOMPARE(BlockersCardView::fileName(u"/a/folder/"_s), u"folder"_s);
-    QCOMPARE(BlockersCardView::fileName(u"/"_s), u"/"_s);
-    // A new scan fills the rows again with its own blockers; no more rows are made.
-    QVERIFY(ViewFixture::refreshAndWait(m_coordinator));
-    QTRY_COMPARE(card->findChildren<QWidget *>(u"blockerRow"_s).size(), 5);
-    QCOMPARE(card->rows().size(), 5);
-    QCOMPARE(card->rows().last()->findChild<ElidedLabel *>(u"blockerPath"_s)->text(),
-             m_coordinator->report().blockers.at(4).filePath);
 
     // Fewer blockers hide the rows left over; none shows the empty state.
     auto fileSystem = std::make_shared<ListedFileSystem>();

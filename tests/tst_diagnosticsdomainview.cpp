@@ -3,11 +3,11 @@
 #include "ViewFixture.h"
 #include "Views/CapsuleView.h"
 #include "Views/DiagnosticsDomainView.h"
+#include "Views/ElidedLabel.h"
 #include "Views/MainTabShellView.h"
 #include "Views/PremiumCard.h"
 #include "Views/PremiumTabScaffold.h"
 #include "Views/Theme.h"
-#include "Views/WrappingText.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -27,7 +27,7 @@ QString childText(QWidget *card, const QString &name)
 {
     if (auto *label = card->findChild<QLabel *>(name))
         return label->text();
-    if (auto *text = card->findChild<WrappingText *>(name))
+    if (auto *text = card->findChild<ElidedLabel *>(name))
         return text->text();
     return u"<none>"_s;
 }
@@ -293,10 +293,10 @@ void TestDiagnosticsDomainView::longDetailWrapsAtTheMinimumWidth()
     QVERIFY(ViewFixture::waitIdle(m_coordinator));
     auto *page = qobject_cast<DiagnosticsDomainView *>(shell.currentPage());
     QVERIFY(page);
-    WrappingText *detail = nullptr;
+    ElidedLabel *detail = nullptr;
     for (PremiumCard *card : page->findingCards()) {
         if (childText(card, u"findingTitle"_s) == "iCloud storage path accessible"_L1)
-            detail = card->findChild<WrappingText *>(u"findingDetail"_s);
+            detail = card->findChild<ElidedLabel *>(u"findingDetail"_s);
     }
     QVERIFY(detail);
     QVERIFY(detail->text().contains(unbroken));

@@ -155,6 +155,7 @@ AuditTimelineCardView::Line AuditTimelineCardView::timelineRow()
     layout->addStretch(1);
     line.reason = new ElidedLabel(row);
     line.reason->setObjectName(u"timelineReason"_s);
+    line.reason->setSelectable(true);
     line.reason->setFont(Theme::font(Theme::TextStyle::caption));
     line.reason->setColor(Theme::white(0.62));
     line.reason->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

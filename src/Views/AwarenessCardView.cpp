@@ -118,6 +118,7 @@ QWidget *AwarenessCardView::lastFailedPanel()
     if (snapshot.topBlockerFilePath) {
         auto *path = new ElidedLabel(panel);
         path->setObjectName(u"failedPath"_s);
+        path->setSelectable(true);
         path->setFont(Theme::font(Theme::TextStyle::caption));
         path->setColor(Theme::white(0.72));
         path->setMaximumLines(2);

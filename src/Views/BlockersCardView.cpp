@@ -171,6 +171,7 @@ BlockersCardView::Row BlockersCardView::blockerRow(qsizetype index)
 
     parts.path = new ElidedLabel(row);
     parts.path->setObjectName(u"blockerPath"_s);
+    parts.path->setSelectable(true);
     parts.path->setFont(Theme::font(Theme::TextStyle::caption));
     parts.path->setColor(Theme::white(0.8));
     parts.path->setMaximumLines(2);

@@ -3,10 +3,10 @@
 #include "Models/DisplayFormat.h"
 #include "ViewModels/DashboardViewModel.h"
 #include "Views/CapsuleView.h"
+#include "Views/ElidedLabel.h"
 #include "Views/PremiumCard.h"
 #include "Views/PremiumTabScaffold.h"
 #include "Views/SymbolIcons.h"
-#include "Views/WrappingText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -145,9 +145,10 @@ PremiumCard *DiagnosticsDomainView::buildFindingCard(const DiagnosticFinding &fi
     heading->addWidget(badge, 0, Qt::AlignTop);
     stack->addLayout(heading);
 
-    auto *detail = new WrappingText(finding.detail, Theme::font(Theme::TextStyle::subheadline),
-                                    Theme::white(0.76), card);
+    auto *detail = ElidedLabel::wrapping(finding.detail, Theme::font(Theme::TextStyle::subheadline),
+                                         Theme::white(0.76), card);
     detail->setObjectName(u"findingDetail"_s);
+    detail->setSelectable(true);
     stack->addWidget(detail);
     QLabel *time = Theme::label(DisplayFormat::timeOfDay(finding.observedAt),
                                 Theme::font(Theme::TextStyle::caption2), Theme::white(0.54), card);

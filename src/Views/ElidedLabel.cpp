@@ -1,8 +1,16 @@
 #include "Views/ElidedLabel.h"
 
+#include "Views/Theme.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -64,6 +72,7 @@ void ElidedLabel::setColor(const QColor &color)
 void ElidedLabel::setElideMode(Qt::TextElideMode mode)
 {
     m_mode = mode;
+    m_cachedWidth = -1;
     update();
 }
 
@@ -87,6 +96,23 @@ void ElidedLabel::setMaximumLines(int lines)
 }
 
 namespace {
+
+// Every glyph that shows takes at least a pixel, so a line never holds more characters
+// than it is pixels wide; what lies beyond that from either end can never be drawn and
+// is not laid out, however long the text.
+qsizetype charactersFitting(int width, int lines)
+{
+    return qsizetype(qMax(1, width) + 1) * qMax(1, lines);
+}
+
+// The text's two ends, each no longer than `reach`, joined by an ellipsis where the middle
+// is left out; the text itself where it is short enough.
+QString bothEnds(const QString &text, qsizetype reach)
+{
+    if (text.size() <= 2 * reach)
+        return text;
+    return text.left(reach) + QChar(0x2026) + text.right(reach);
+}
 
 // The lines the text takes at the width. Past `restAfter` lines, the rest of the text
 // (newlines as spaces) stands whole as one last line, for the caller to cut.
@@ -119,18 +145,42 @@ QStringList wrappedLines(const QString &original, const QFont &font, int width,
 
 } // namespace
 
-QStringList ElidedLabel::shownLines(int width) const
+const QStringList &ElidedLabel::shownLines(int width) const
+{
+    // Layouts ask again and again for the same width, and every frame paints.
+    if (width != m_cachedWidth || font() != m_cachedFont) {
+        m_cachedLines = layOutLines(width);
+        m_cachedWidth = width;
+        m_cachedFont = font();
+    }
+    return m_cachedLines;
+}
+
+QStringList ElidedLabel::layOutLines(int width) const
 {
     const QFontMetrics metrics = fontMetrics();
-    if (m_maximumLines <= 1)
-        return {metrics.elidedText(m_text, m_mode, width)};
+    const qsizetype reach = charactersFitting(width, m_maximumLines);
+    if (m_maximumLines <= 1) {
+        QString visible = m_text;
+        if (m_text.size() > reach) {
+            if (m_mode == Qt::ElideLeft)
+                visible = m_text.right(reach);
+            else if (m_mode == Qt::ElideMiddle)
+                visible = bothEnds(m_text, reach);
+            else
+                visible = m_text.left(reach);
+        }
+        return {metrics.elidedText(visible, m_mode, width)};
+    }
     if (m_mode == Qt::ElideMiddle) {
         // Keep as much of both ends as still fits the allowed lines, the ellipsis between.
-        const QStringList whole = wrappedLines(m_text, font(), width);
-        if (whole.size() <= m_maximumLines)
-            return whole;
+        if (m_text.size() <= reach) {
+            const QStringList whole = wrappedLines(m_text, font(), width);
+            if (whole.size() <= m_maximumLines)
+                return whole;
+        }
         qsizetype fits = 0;
-        qsizetype tooMany = m_text.size();
+        qsizetype tooMany = qMin(m_text.size(), reach + 1);
         QStringList best = {QString(QChar(0x2026))};
         while (tooMany - fits > 1) {
             const qsizetype kept = (fits + tooMany) / 2;
@@ -146,7 +196,9 @@ QStringList ElidedLabel::shownLines(int width) const
         }
         return best;
     }
-    QStringList lines = wrappedLines(m_text, font(), width, m_maximumLines - 1);
+    // One character more than fits keeps the cut visible at the end.
+    const QString visible = m_text.size() > reach ? m_text.left(reach + 1) : m_text;
+    QStringList lines = wrappedLines(visible, font(), width, m_maximumLines - 1);
     if (lines.size() == m_maximumLines)
         lines.last() = metrics.elidedText(lines.last(), Qt::ElideRight, width);
     return lines;
@@ -160,7 +212,9 @@ QString ElidedLabel::displayedText() const
 QSize ElidedLabel::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    const int wanted = qMin(metrics.horizontalAdvance(m_text) + 1, maximumWidth());
+    // No screen is wider than this many characters; measuring more of a long text only costs.
+    constexpr qsizetype widest = 16384;
+    const int wanted = qMin(metrics.horizontalAdvance(m_text.left(widest)) + 1, maximumWidth());
     if (m_maximumLines > 1)
         return {wanted, heightForWidth(maximumWidth() < QWIDGETSIZE_MAX ? maximumWidth() : wanted)};
     return {wanted, metrics.height()};
@@ -175,14 +229,7 @@ int ElidedLabel::heightForWidth(int width) const
 {
     if (m_maximumLines <= 1)
         return fontMetrics().height();
-    // Layouts ask again and again for the same width; the wrapping is worked out once.
-    if (width == m_cachedWidth && font() == m_cachedFont)
-        return m_cachedHeight;
-    const qsizetype lines = qMax<qsizetype>(1, shownLines(width).size());
-    m_cachedWidth = width;
-    m_cachedFont = font();
-    m_cachedHeight = fontMetrics().lineSpacing() * int(lines);
-    return m_cachedHeight;
+    return fontMetrics().lineSpacing() * int(qMax<qsizetype>(1, shownLines(width).size()));
 }
 
 QSize ElidedLabel::minimumSizeHint() const
@@ -193,7 +240,13 @@ QSize ElidedLabel::minimumSizeHint() const
 void ElidedLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setPen(m_color);
+    if (hasFocus()) {
+        // Focused, the whole text is what a copy takes, so it is shown selected.
+        painter.fillRect(rect(), palette().color(QPalette::Active, QPalette::Highlight));
+        painter.setPen(palette().color(QPalette::Active, QPalette::HighlightedText));
+    } else {
+        painter.setPen(m_color);
+    }
     if (m_maximumLines <= 1) {
         painter.drawText(rect(), int(m_alignment), displayedText());
         return;
@@ -206,4 +259,48 @@ void ElidedLabel::paintEvent(QPaintEvent *)
         painter.drawText(line, int(horizontal | Qt::AlignVCenter | Qt::TextDontClip), text);
         line.translate(0, lineHeight);
     }
+}
+
+void ElidedLabel::setSelectable(bool selectable)
+{
+    m_selectable = selectable;
+    setFocusPolicy(selectable ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void ElidedLabel::copy() const
+{
+    QGuiApplication::clipboard()->setText(m_text);
+}
+
+void ElidedLabel::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (m_text.isEmpty())
+        return QWidget::contextMenuEvent(event);
+    QMenu menu(this);
+    menu.setStyleSheet(Theme::menuStyle());
+    QAction *copyAction = menu.addAction(tr("Copy"));
+    copyAction->setShortcut(QKeySequence::Copy);
+    connect(copyAction, &QAction::triggered, this, &ElidedLabel::copy);
+    menu.exec(event->globalPos());
+}
+
+void ElidedLabel::keyPressEvent(QKeyEvent *event)
+{
+    if (m_selectable && event->matches(QKeySequence::Copy)) {
+        copy();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ElidedLabel::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void ElidedLabel::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }

@@ -31,6 +31,12 @@ public:
     void setMaximumLines(int lines);
     // What is drawn at the current width, lines joined by newlines.
     QString displayedText() const;
+    // A selectable text takes focus from a click or Tab and is then shown selected; Ctrl+C
+    // or its context menu's "Copy" puts the whole text, not the cut one, on the clipboard.
+    // Every label offers "Copy" in its context menu.
+    void setSelectable(bool selectable);
+    bool isSelectable() const { return m_selectable; }
+    void copy() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -39,16 +45,23 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    QStringList shownLines(int width) const;
+    // The lines drawn at the width, worked out once for each width, font and text.
+    const QStringList &shownLines(int width) const;
+    QStringList layOutLines(int width) const;
 
     QString m_text;
     QColor m_color = Qt::white;
     Qt::TextElideMode m_mode = Qt::ElideRight;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
     int m_maximumLines = 1;
+    bool m_selectable = false;
     mutable int m_cachedWidth = -1;
-    mutable int m_cachedHeight = 0;
     mutable QFont m_cachedFont;
+    mutable QStringList m_cachedLines;
 };

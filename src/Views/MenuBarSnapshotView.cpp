@@ -127,6 +127,7 @@ MenuBarSnapshotView::MenuBarSnapshotView(DashboardViewModel *viewModel, AppUpdat
     m_lastFailedTime = lineLabel({}, Theme::font(Theme::TextStyle::subheadline), primary, this);
     m_lastFailedReason = lineLabel({}, Theme::font(Theme::TextStyle::caption), secondary, this);
     m_lastFailedPath = new ElidedLabel(this);
+    m_lastFailedPath->setSelectable(true);
     m_lastFailedPath->setFont(Theme::font(Theme::TextStyle::caption2));
     m_lastFailedPath->setColor(secondary);
     m_lastFailedPath->setElideMode(Qt::ElideMiddle);

@@ -103,6 +103,7 @@ PremiumCard *SafetyExplainerView::buildBlockerCard()
     column->addWidget(m_blockerReason);
     m_blockerPath = new ElidedLabel(card);
     m_blockerPath->setObjectName(u"blockerPath"_s);
+    m_blockerPath->setSelectable(true);
     m_blockerPath->setFont(Theme::font(Theme::TextStyle::caption));
     m_blockerPath->setColor(Theme::white(0.72));
     m_blockerPath->setElideMode(Qt::ElideMiddle);

@@ -89,6 +89,7 @@ QWidget *WatchlistCardView::folderRow(const WatchFolder &folder)
     texts->addWidget(name);
     auto *path = new ElidedLabel(row);
     path->setObjectName(u"folderPath"_s);
+    path->setSelectable(true);
     path->setFont(Theme::font(Theme::TextStyle::caption));
     path->setColor(Theme::white(0.74));
     path->setMaximumLines(2);
