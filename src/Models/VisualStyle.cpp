@@ -2,15 +2,25 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The stored text and the name shown in the pickers, both the system's own.
+struct StyleNames
+{
+    QLatin1StringView rawValue;
+    QLatin1StringView title;
+};
+
+constexpr StyleNames styleNames[] = {
+    {"liquid"_L1, "Liquid Glass"_L1},
+    {"classic"_L1, "Classic"_L1},
+};
+
+} // namespace
+
 QString rawValue(VisualStyle style)
 {
-    switch (style) {
-    case VisualStyle::liquid:
-        return u"liquid"_s;
-    case VisualStyle::classic:
-        return u"classic"_s;
-    }
-    return u"liquid"_s;
+    return styleNames[static_cast<int>(style)].rawValue;
 }
 
 std::optional<VisualStyle> visualStyleFromRawValue(const QString &text)
@@ -24,13 +34,7 @@ std::optional<VisualStyle> visualStyleFromRawValue(const QString &text)
 
 QString title(VisualStyle style)
 {
-    switch (style) {
-    case VisualStyle::liquid:
-        return u"Liquid Glass"_s;
-    case VisualStyle::classic:
-        return u"Classic"_s;
-    }
-    return u"Liquid Glass"_s;
+    return styleNames[static_cast<int>(style)].title;
 }
 
 VisualStyle visualStyleForStoredText(const QString &text)

@@ -131,56 +131,49 @@ void Theme::setTextColor(QLabel *label, const QColor &color)
     label->setPalette(palette);
 }
 
+namespace {
+
+// How each health state shows: the words are the system's own texts, so they stand in a
+// table rather than being derived from the enum's names.
+struct StateLook
+{
+    QLatin1StringView colorWord;
+    QLatin1StringView label;
+    QLatin1StringView symbol;
+    Theme::NamedColor color;
+};
+
+constexpr StateLook stateLooks[] = {
+    {"Green"_L1, "Safe"_L1, "checkmark.seal.fill"_L1, Theme::NamedColor::green},
+    {"Yellow"_L1, "Needs Attention"_L1, "exclamationmark.triangle.fill"_L1, Theme::NamedColor::yellow},
+    {"Red"_L1, "Unsafe"_L1, "xmark.octagon.fill"_L1, Theme::NamedColor::red},
+};
+
+const StateLook &look(HealthState state)
+{
+    return stateLooks[static_cast<int>(state)];
+}
+
+} // namespace
+
 QString Theme::colorWord(HealthState state)
 {
-    switch (state) {
-    case HealthState::safe:
-        return u"Green"_s;
-    case HealthState::warning:
-        return u"Yellow"_s;
-    case HealthState::danger:
-        return u"Red"_s;
-    }
-    return u"Yellow"_s;
+    return look(state).colorWord;
 }
 
 QString Theme::stateLabel(HealthState state)
 {
-    switch (state) {
-    case HealthState::safe:
-        return u"Safe"_s;
-    case HealthState::warning:
-        return u"Needs Attention"_s;
-    case HealthState::danger:
-        return u"Unsafe"_s;
-    }
-    return u"Needs Attention"_s;
+    return look(state).label;
 }
 
 QString Theme::stateSymbol(HealthState state)
 {
-    switch (state) {
-    case HealthState::safe:
-        return u"checkmark.seal.fill"_s;
-    case HealthState::warning:
-        return u"exclamationmark.triangle.fill"_s;
-    case HealthState::danger:
-        return u"xmark.octagon.fill"_s;
-    }
-    return u"exclamationmark.triangle.fill"_s;
+    return look(state).symbol;
 }
 
 QColor Theme::stateColor(HealthState state)
 {
-    switch (state) {
-    case HealthState::safe:
-        return named(NamedColor::green);
-    case HealthState::warning:
-        return named(NamedColor::yellow);
-    case HealthState::danger:
-        return named(NamedColor::red);
-    }
-    return named(NamedColor::yellow);
+    return named(look(state).color);
 }
 
 QString Theme::tintedButtonStyle(qreal fillOpacity)
