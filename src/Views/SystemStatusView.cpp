@@ -10,6 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMetaEnum>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -37,40 +38,10 @@ QString textOr(const std::optional<T> &value, Text text, const QString &absent =
     return value ? text(*value) : absent;
 }
 
+// The row's name in object names: the metric's own name.
 QString metricName(SystemStatusView::Metric metric)
 {
-    using M = SystemStatusView::Metric;
-    switch (metric) {
-    case M::captured:
-        return u"captured"_s;
-    case M::usage:
-        return u"usage"_s;
-    case M::load:
-        return u"load"_s;
-    case M::thermalState:
-        return u"thermalState"_s;
-    case M::temperature:
-        return u"temperature"_s;
-    case M::memoryUsed:
-        return u"memoryUsed"_s;
-    case M::memoryTotal:
-        return u"memoryTotal"_s;
-    case M::diskFree:
-        return u"diskFree"_s;
-    case M::diskTotal:
-        return u"diskTotal"_s;
-    case M::battery:
-        return u"battery"_s;
-    case M::charging:
-        return u"charging"_s;
-    case M::lowPowerMode:
-        return u"lowPowerMode"_s;
-    case M::uptime:
-        return u"uptime"_s;
-    case M::reachability:
-        return u"reachability"_s;
-    }
-    return {};
+    return QString::fromLatin1(QMetaEnum::fromType<SystemStatusView::Metric>().valueToKey(int(metric)));
 }
 
 QString bytes(qint64 count)

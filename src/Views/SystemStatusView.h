@@ -45,6 +45,7 @@ public:
         uptime,
         reachability
     };
+    Q_ENUM(Metric)
 
     explicit SystemStatusView(DashboardViewModel *viewModel, QWidget *parent = nullptr);
 
