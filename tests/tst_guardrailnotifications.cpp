@@ -1,10 +1,12 @@
 #include "BusFixture.h"
 
+#include "Platform/FreedesktopNotificationCenter.h"
 #include "Services/GuardrailNotificationService.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMutex>
 #include <QMutexLocker>
@@ -107,6 +109,7 @@ private slots:
     void transition();
     void successiveChangesPostSeparately();
     void switchedBackOnComparesWithOldVerdict();
+    void hungBusAnswersWithinTheTimeLimit();
 
 private:
     void setServicePresent(bool present);
@@ -346,6 +349,29 @@ void TestGuardrailNotifications::switchedBackOnComparesWithOldVerdict()
     QCOMPARE(m_server->posted().size(), 1);
     QCOMPARE(m_server->posted().first().summary, u"Syncwarden needs attention"_s);
     QCOMPARE(storedVerdict(), QVariant(false));
+}
+
+void TestGuardrailNotifications::hungBusAnswersWithinTheTimeLimit()
+{
+    FreedesktopNotificationCenter centre(QDBusConnection::connectToBus(m_bus.address(), u"under-test"_s),
+                                         std::chrono::milliseconds(300));
+    std::optional<bool> available;
+    centre.checkAvailable(this, [&available](bool answer) { available = answer; });
+    QTRY_COMPARE(available, std::optional<bool>(true));
+
+    QVERIFY(m_bus.pause());
+    auto resume = qScopeGuard([this] { m_bus.resume(); });
+    // Neither call waits for the bus; each answers once its time is up.
+    QElapsedTimer asked;
+    asked.start();
+    available.reset();
+    bool done = false;
+    centre.checkAvailable(this, [&available](bool answer) { available = answer; });
+    centre.post(u"Title"_s, u"Body"_s, this, [&done] { done = true; });
+    QVERIFY2(asked.elapsed() < 200, qPrintable(QString::number(asked.elapsed())));
+    QVERIFY(!available && !done);
+    QTRY_COMPARE_WITH_TIMEOUT(available, std::optional<bool>(false), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
 }
 
 QTEST_GUILESS_MAIN(TestGuardrailNotifications)
