@@ -73,3 +73,8 @@ void FreedesktopNotificationCenter::post(const QString &title, const QString &bo
     whenFinished(m_bus, message, m_timeLimit, context,
                  [done = std::move(done)](const QDBusPendingCall &) { done(); });
 }
+
+std::unique_ptr<NotificationCenter> systemNotificationCenter()
+{
+    return std::make_unique<FreedesktopNotificationCenter>();
+}
