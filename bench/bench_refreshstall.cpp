@@ -55,6 +55,8 @@ public:
 
 int main(int argc, char **argv)
 {
+    QElapsedTimer sinceLaunch;
+    sinceLaunch.start();
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s FOLDER [CYCLES]\n", argv[0]);
         return 2;
@@ -90,8 +92,11 @@ int main(int argc, char **argv)
     {
         QEventLoop settle;
         QObject::connect(&coordinator, &DashboardViewModel::isScanningChanged, &settle, [&] {
-            if (!coordinator.isScanning())
+            if (!coordinator.isScanning()) {
+                // The first report is published and drawn: the verdict is on screen.
+                std::printf("launch to first report shown: %.0f ms\n", sinceLaunch.nsecsElapsed() / 1e6);
                 QTimer::singleShot(500, &settle, &QEventLoop::quit);
+            }
         });
         if (coordinator.isScanning())
             settle.exec();

@@ -42,7 +42,7 @@ int main(int argc, char **argv)
     locations.packageManagerCandidates = {brew.fileName()};
     locations.fixedSearchFolders = sandbox.filePath(u"bin"_s);
     locations.pathVariable = QString();
-    ToolsView page(nullptr, locations, {}, [](const QUrl &) {});
+    ToolsView page(nullptr, std::make_shared<OptionalToolService>(locations), {}, [](const QUrl &) {});
     page.resize(1000, 800);
     page.show();
 
@@ -60,7 +60,7 @@ int main(int argc, char **argv)
             return;
         // The first presence check is in: start the installs.
         meter.start();
-        const QList<ToolsView::OptionalTool> &tools = ToolsView::catalogue();
+        const QList<OptionalToolService::OptionalTool> &tools = OptionalToolService::catalogue();
         for (int i = 0; i < installs; ++i)
             page.findChild<QPushButton *>(u"install-"_s + tools[i].command)->click();
     });

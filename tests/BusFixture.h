@@ -13,6 +13,8 @@
 
 #include <memory>
 
+#include <signal.h>
+
 class PrivateBus final
 {
 public:
@@ -55,10 +57,23 @@ public:
         return !m_address.isEmpty();
     }
 
+    // A hung bus: the daemon stops reading (SIGSTOP) until resume(); clients still connect
+    // and write, but no call is answered.
+    bool pause()
+    {
+        return m_daemon.state() == QProcess::Running && ::kill(pid_t(m_daemon.processId()), SIGSTOP) == 0;
+    }
+    bool resume()
+    {
+        return m_daemon.state() == QProcess::Running && ::kill(pid_t(m_daemon.processId()), SIGCONT) == 0;
+    }
+
     void stop()
     {
         if (m_daemon.state() == QProcess::NotRunning)
             return;
+        // A stopped daemon only dies of SIGTERM once it runs again.
+        resume();
         m_daemon.terminate();
         if (!m_daemon.waitForFinished(5000)) {
             m_daemon.kill();

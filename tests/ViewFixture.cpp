@@ -1,13 +1,12 @@
 #include "ViewFixture.h"
 
+#include "NotificationFixture.h"
 #include "Platform/CommandRunner.h"
 #include "Services/GuardrailNotificationService.h"
 #include "Services/IncidentStore.h"
 #include "Services/PlatformDiagnosticsService.h"
 #include "Services/ScanHistoryStore.h"
 #include "Services/SystemStatusService.h"
-
-#include <QDBusConnection>
 
 namespace {
 
@@ -48,8 +47,8 @@ DashboardViewModel *ViewFixture::makeCoordinator(const QString &dir, std::unique
         std::make_unique<ScanHistoryStore>(dir + u"/history.json"_s), std::move(engine),
         std::move(diagnostics), std::move(status),
         std::make_unique<IncidentStore>(dir + u"/incidents.json"_s),
-        // No bus: the verdict notifications go nowhere.
-        std::make_unique<GuardrailNotificationService>(QDBusConnection(u"syncwarden-no-bus"_s)),
+        // No centre: the verdict notifications go nowhere.
+        std::make_unique<GuardrailNotificationService>(std::make_unique<FakeNotificationCenter>()),
         std::move(panels), std::move(reveal), DashboardViewModel::makeRefreshTimer,
         clock ? std::move(clock) : Clock(systemNow));
 }

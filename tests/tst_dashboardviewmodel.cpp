@@ -1,7 +1,9 @@
 #include "FileFixture.h"
+#include "NotificationFixture.h"
 
 #include "Models/JsonCodec.h"
 #include "Models/ProofPacket.h"
+#include "NotificationFixture.h"
 #include "Services/DataFile.h"
 #include "Services/GuardrailNotificationService.h"
 #include "Services/ICloudScanEngine.h"
@@ -249,8 +251,7 @@ std::unique_ptr<DashboardViewModel> TestDashboardViewModel::make(bool realTools)
         std::make_unique<PlatformDiagnosticsService>(runner, systemPowerSource(), systemMachineInfo(),
                                                      systemRunningApplications(), home),
         std::move(statusService), std::make_unique<IncidentStore>(path(u"data/incidents.json"_s)),
-        std::make_unique<GuardrailNotificationService>(
-            QDBusConnection::connectToBus(u"unix:path="_s + path(u"no-bus"_s), u"no-bus"_s)),
+        std::make_unique<GuardrailNotificationService>(std::make_unique<FakeNotificationCenter>()),
         std::move(panels), std::move(reveal), m_timers.factory(), clock);
 }
 

@@ -1,67 +1,17 @@
-#include "BusFixture.h"
+#include "NotificationFixture.h"
 
 #include "Services/GuardrailNotificationService.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDir>
-#include <QGuiApplication>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThread>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Posted
-{
-    QString appName;
-    uint replacesId = 0;
-    QString appIcon;
-    QString summary;
-    QString body;
-    QStringList actions;
-    QVariantMap hints;
-    int expireTimeout = 0;
-};
-
-// Plays the desktop's notification server: records every Notify call.
-class FakeNotificationServer final : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
-public:
-    QList<Posted> posted() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_posted;
-    }
-    void clear()
-    {
-        QMutexLocker lock(&m_mutex);
-        m_posted.clear();
-    }
-
-public slots:
-    uint Notify(const QString &appName, uint replacesId, const QString &appIcon, const QString &summary,
-                const QString &body, const QStringList &actions, const QVariantMap &hints, int expireTimeout)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_posted.append({appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout});
-        return uint(m_posted.size());
-    }
-
-private:
-    mutable QMutex m_mutex;
-    QList<Posted> m_posted;
-};
-
-const QString serviceName = u"org.freedesktop.Notifications"_s;
+using Posted = FakeNotificationCenter::Posted;
 
 SyncHealthReport report(bool safe, QList<BlockerReason> reasons = {})
 {
@@ -98,7 +48,6 @@ class TestGuardrailNotifications final : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
 
     void texts_data();
@@ -109,69 +58,29 @@ private slots:
     void switchedBackOnComparesWithOldVerdict();
 
 private:
-    void setServicePresent(bool present);
+    // A service posting to a centre that is there, or not.
+    std::unique_ptr<GuardrailNotificationService> makeService(bool available = true);
     void runTransition(GuardrailNotificationService &service, std::optional<bool> previous,
                        const SyncHealthReport &report);
 
-    PrivateBus m_bus;
-    QThread m_serverThread;
-    FakeNotificationServer *m_server = nullptr;
-    QString m_serverConnectionName = u"fake-notification-server"_s;
+    std::shared_ptr<FakeNotificationCenter::State> m_centre;
 };
 
 void TestGuardrailNotifications::initTestCase()
 {
     QVERIFY(!qEnvironmentVariable("SYNCWARDEN_TEST_TMP").isEmpty());
-    QVERIFY2(m_bus.start(), "dbus-daemon did not start");
-    // As the program names its desktop entry at start.
-    QGuiApplication::setDesktopFileName(u"com.tarnfield.Syncwarden"_s);
-
-    // The fake server answers on its own connection, in its own thread.
-    m_server = new FakeNotificationServer;
-    m_server->moveToThread(&m_serverThread);
-    connect(&m_serverThread, &QThread::finished, m_server, &QObject::deleteLater);
-    m_serverThread.start();
-    bool registered = false;
-    QMetaObject::invokeMethod(
-        m_server,
-        [this, &registered] {
-            QDBusConnection bus = QDBusConnection::connectToBus(m_bus.address(), m_serverConnectionName);
-            registered = bus.registerObject(u"/org/freedesktop/Notifications"_s, m_server,
-                                            QDBusConnection::ExportAllSlots);
-        },
-        Qt::BlockingQueuedConnection);
-    QVERIFY(registered);
-    setServicePresent(true);
-}
-
-void TestGuardrailNotifications::cleanupTestCase()
-{
-    QMetaObject::invokeMethod(
-        m_server, [this] { QDBusConnection::disconnectFromBus(m_serverConnectionName); },
-        Qt::BlockingQueuedConnection);
-    m_serverThread.quit();
-    m_serverThread.wait();
-    QDBusConnection::disconnectFromBus(u"under-test"_s);
-    m_bus.stop();
-}
-
-void TestGuardrailNotifications::setServicePresent(bool present)
-{
-    bool ok = false;
-    QMetaObject::invokeMethod(
-        m_server,
-        [this, present, &ok] {
-            QDBusConnection bus = QDBusConnection(m_serverConnectionName);
-            ok = present ? bus.registerService(serviceName) : bus.unregisterService(serviceName);
-        },
-        Qt::BlockingQueuedConnection);
-    QVERIFY(ok);
 }
 
 void TestGuardrailNotifications::init()
 {
     QSettings(u"tarnfield"_s, u"Syncwarden"_s).clear();
-    m_server->clear();
+    m_centre = std::make_shared<FakeNotificationCenter::State>();
+}
+
+std::unique_ptr<GuardrailNotificationService> TestGuardrailNotifications::makeService(bool available)
+{
+    m_centre->available = available;
+    return std::make_unique<GuardrailNotificationService>(std::make_unique<FakeNotificationCenter>(m_centre));
 }
 
 void TestGuardrailNotifications::runTransition(GuardrailNotificationService &service,
@@ -209,13 +118,6 @@ void TestGuardrailNotifications::texts()
     QCOMPARE(GuardrailNotificationService::body(report(safe, reasons)), body);
 }
 
-enum class Bus
-{
-    withService,
-    withoutService,
-    none
-};
-
 void TestGuardrailNotifications::transition_data()
 {
     QTest::addColumn<QVariant>("enabled");
@@ -223,7 +125,7 @@ void TestGuardrailNotifications::transition_data()
     QTest::addColumn<int>("previous");
     QTest::addColumn<bool>("nowSafe");
     QTest::addColumn<QList<BlockerReason>>("reasons");
-    QTest::addColumn<int>("bus");
+    QTest::addColumn<bool>("centre");
     QTest::addColumn<QString>("summary"); // empty: nothing posted
     QTest::addColumn<QString>("body");
     QTest::addColumn<QVariant>("storedAfter");
@@ -232,7 +134,7 @@ void TestGuardrailNotifications::transition_data()
     const QString safeTitle = u"Syncwarden is now safe"_s;
     const QString safeBody = u"All core criteria are passing. Safe to close is now green."_s;
     const QString unsafeTitle = u"Syncwarden needs attention"_s;
-    const int withService = int(Bus::withService);
+    const bool withService = true;
 
     QTest::newRow("first verdict only stored") << QVariant(true) << QVariant() << -1 << true << none
                                                << withService << QString() << QString() << QVariant(true);
@@ -254,11 +156,11 @@ void TestGuardrailNotifications::transition_data()
                                   << QString() << QString() << QVariant(false);
     QTest::newRow("switch absent reads as off") << QVariant() << QVariant() << 0 << true << none
                                                 << withService << QString() << QString() << QVariant();
-    QTest::newRow("no service on the bus: stored every time")
-        << QVariant(true) << QVariant(false) << 0 << true << none << int(Bus::withoutService) << QString()
-        << QString() << QVariant(true);
-    QTest::newRow("no bus at all: stored every time")
-        << QVariant(true) << QVariant(true) << 1 << false << none << int(Bus::none) << QString() << QString()
+    QTest::newRow("no centre: stored every time, turning safe")
+        << QVariant(true) << QVariant(false) << 0 << true << none << false << QString() << QString()
+        << QVariant(true);
+    QTest::newRow("no centre: stored every time, turning unsafe")
+        << QVariant(true) << QVariant(true) << 1 << false << none << false << QString() << QString()
         << QVariant(false);
 }
 
@@ -269,7 +171,7 @@ void TestGuardrailNotifications::transition()
     QFETCH(int, previous);
     QFETCH(bool, nowSafe);
     QFETCH(QList<BlockerReason>, reasons);
-    QFETCH(int, bus);
+    QFETCH(bool, centre);
     QFETCH(QString, summary);
     QFETCH(QString, body);
     QFETCH(QVariant, storedAfter);
@@ -281,50 +183,26 @@ void TestGuardrailNotifications::transition()
         if (storedBefore.isValid())
             settings.setValue(u"lastKnownSafeToClose"_s, storedBefore);
     }
-    if (Bus(bus) == Bus::withoutService)
-        setServicePresent(false);
-    auto restore = qScopeGuard([&] {
-        if (Bus(bus) == Bus::withoutService)
-            setServicePresent(true);
-    });
+    const auto service = makeService(centre);
+    runTransition(*service, tristate(previous), report(nowSafe, reasons));
 
-    QDBusConnection connection =
-        Bus(bus) == Bus::none ? QDBusConnection::connectToBus(u"unix:path=/nonexistent/bus"_s, u"no-bus"_s)
-                              : QDBusConnection::connectToBus(m_bus.address(), u"under-test"_s);
-    GuardrailNotificationService service(connection);
-    runTransition(service, tristate(previous), report(nowSafe, reasons));
-
-    const QList<Posted> posted = m_server->posted();
-    if (summary.isEmpty()) {
-        QCOMPARE(posted.size(), 0);
-    } else {
-        QCOMPARE(posted.size(), 1);
-        QCOMPARE(posted.first().summary, summary);
-        QCOMPARE(posted.first().body, body);
-        QCOMPARE(posted.first().replacesId, 0u);
-        QCOMPARE(posted.first().expireTimeout, -1);
-        QCOMPARE(posted.first().hints.value(u"sound-name"_s).toString(), u"message-new-instant"_s);
-        // The installed desktop entry and its icon, as the program names them.
-        QCOMPARE(posted.first().hints.value(u"desktop-entry"_s).toString(), u"com.tarnfield.Syncwarden"_s);
-        QCOMPARE(posted.first().appIcon, u"com.tarnfield.Syncwarden"_s);
-    }
+    const QList<Posted> expected = summary.isEmpty() ? QList<Posted>{} : QList<Posted>{Posted{summary, body}};
+    QCOMPARE(m_centre->posted, expected);
     QCOMPARE(storedVerdict(), storedAfter);
 }
 
 void TestGuardrailNotifications::successiveChangesPostSeparately()
 {
     QSettings(u"tarnfield"_s, u"Syncwarden"_s).setValue(u"guardrailNotificationsEnabled"_s, true);
-    GuardrailNotificationService service(QDBusConnection::connectToBus(m_bus.address(), u"under-test"_s));
-    runTransition(service, false, report(true));
-    runTransition(service, true, report(false, {BlockerReason::uploadError}));
+    const auto service = makeService();
+    runTransition(*service, false, report(true));
+    runTransition(*service, true, report(false, {BlockerReason::uploadError}));
 
-    const QList<Posted> posted = m_server->posted();
-    QCOMPARE(posted.size(), 2);
-    QCOMPARE(posted.at(0).summary, u"Syncwarden is now safe"_s);
-    QCOMPARE(posted.at(1).summary, u"Syncwarden needs attention"_s);
-    QCOMPARE(posted.at(1).body, u"Safe to close is now red/yellow. Top issue: Upload Error."_s);
-    QCOMPARE(posted.at(0).replacesId, 0u);
-    QCOMPARE(posted.at(1).replacesId, 0u);
+    QCOMPARE(m_centre->posted,
+             (QList<Posted>{{u"Syncwarden is now safe"_s,
+                             u"All core criteria are passing. Safe to close is now green."_s},
+                            {u"Syncwarden needs attention"_s,
+                             u"Safe to close is now red/yellow. Top issue: Upload Error."_s}}));
     QCOMPARE(storedVerdict(), QVariant(false));
 }
 
@@ -332,19 +210,19 @@ void TestGuardrailNotifications::switchedBackOnComparesWithOldVerdict()
 {
     QSettings settings(u"tarnfield"_s, u"Syncwarden"_s);
     settings.setValue(u"guardrailNotificationsEnabled"_s, true);
-    GuardrailNotificationService service(QDBusConnection::connectToBus(m_bus.address(), u"under-test"_s));
-    runTransition(service, std::nullopt, report(true));
+    const auto service = makeService();
+    runTransition(*service, std::nullopt, report(true));
     QCOMPARE(storedVerdict(), QVariant(true));
 
     settings.setValue(u"guardrailNotificationsEnabled"_s, false);
-    runTransition(service, true, report(false));
+    runTransition(*service, true, report(false));
     QCOMPARE(storedVerdict(), QVariant(true));
 
     // Back on: the verdict stored before switching off is what the next cycle compares with.
     settings.setValue(u"guardrailNotificationsEnabled"_s, true);
-    runTransition(service, storedVerdict().toBool(), report(false));
-    QCOMPARE(m_server->posted().size(), 1);
-    QCOMPARE(m_server->posted().first().summary, u"Syncwarden needs attention"_s);
+    runTransition(*service, storedVerdict().toBool(), report(false));
+    QCOMPARE(m_centre->posted.size(), 1);
+    QCOMPARE(m_centre->posted.first().title, u"Syncwarden needs attention"_s);
     QCOMPARE(storedVerdict(), QVariant(false));
 }
 

@@ -42,6 +42,7 @@ private slots:
     void showsItemThroughFileManager();
     void opensFolderWhenCallFails_data();
     void opensFolderWhenCallFails();
+    void hungBusOpensFolderAfterTheTimeLimit();
 
 private:
     QDBusConnection connect(const QString &name);
@@ -114,6 +115,32 @@ void TestLinuxFileReveal::opensFolderWhenCallFails()
     reveal.reveal(path);
 
     QTRY_COMPARE(folders.size(), 1);
+    QCOMPARE(folders.constFirst(), QUrl::fromLocalFile(m_tmp->filePath(u"notes"_s)));
+}
+
+void TestLinuxFileReveal::hungBusOpensFolderAfterTheTimeLimit()
+{
+    QDBusConnection serviceBus = connect(u"filemanager"_s);
+    FakeFileManager fileManager;
+    QVERIFY(serviceBus.registerObject(u"/org/freedesktop/FileManager1"_s, &fileManager,
+                                      QDBusConnection::ExportAllSlots));
+    QVERIFY(serviceBus.registerService(u"org.freedesktop.FileManager1"_s));
+    auto unregister = qScopeGuard([&] {
+        serviceBus.unregisterService(u"org.freedesktop.FileManager1"_s);
+        serviceBus.unregisterObject(u"/org/freedesktop/FileManager1"_s);
+    });
+
+    const QString path = m_tmp->filePath(u"notes/plan.txt"_s);
+    QList<QUrl> folders;
+    LinuxFileReveal reveal(
+        connect(u"app"_s), [&folders](const QUrl &url) { folders.append(url); },
+        std::chrono::milliseconds(300));
+    QVERIFY(m_bus.pause());
+    auto resume = qScopeGuard([this] { m_bus.resume(); });
+    reveal.reveal(path);
+    QVERIFY(folders.isEmpty());
+    // Without a time limit of its own the call would wait for the bus timeout, 25 s.
+    QTRY_COMPARE_WITH_TIMEOUT(folders.size(), 1, 10000);
     QCOMPARE(folders.constFirst(), QUrl::fromLocalFile(m_tmp->filePath(u"notes"_s)));
 }
 

@@ -6,9 +6,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
 #include <cmath>
 
 #include <sys/stat.h>
@@ -30,6 +34,10 @@ private slots:
     void toolAnswers();
     void cpuUsageLine_data();
     void cpuUsageLine();
+    void topSharesOnePairOfSamples_data();
+    void topSharesOnePairOfSamples();
+    void concurrentTopWaitsForThePairBeingTaken();
+    void oneRunnerForTheProcess();
     void otherCommandsRunForReal();
     void thermalState_data();
     void thermalState();
@@ -41,6 +49,12 @@ private slots:
 
 private:
     QString makeTree(const FixtureFiles &files);
+    LinuxToolSources sampledSources();
+
+    // Each pair of CPU samples the runner takes: the n-th reads n * 10 % user time.
+    std::atomic<int> m_samplings{0};
+    std::function<void()> m_duringSampling;
+    std::atomic<qint64> m_nowMs{0};
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -269,6 +283,99 @@ void TestLinuxTools::cpuUsageLine()
     QFETCH(QByteArray, after);
     QFETCH(std::optional<QString>, expected);
     QCOMPARE(LinuxCommandRunner::cpuUsageLine(before, after), expected);
+}
+
+LinuxToolSources TestLinuxTools::sampledSources()
+{
+    m_samplings = 0;
+    m_nowMs = 0;
+    m_duringSampling = nullptr;
+    const QString root = makeTree({{u"stat"_s, "cpu  0 0 0 0\n"}, {u"loadavg"_s, "0.50 0.25 0.12 1/2 3\n"}});
+    LinuxToolSources sources;
+    sources.procRoot = root;
+    sources.waitBetweenSamples = [this, root, user = quint64(0),
+                                  idle = quint64(0)](std::chrono::milliseconds) mutable {
+        const int n = ++m_samplings;
+        user += quint64(n) * 10;
+        idle += 100 - quint64(n) * 10;
+        FileFixture::writeBytes(root + u"/stat"_s, "cpu  " + QByteArray::number(user) + " 0 0 " +
+                                                       QByteArray::number(idle) + "\n");
+        if (m_duringSampling)
+            m_duringSampling();
+    };
+    sources.monotonicNow = [this] {
+        return std::chrono::steady_clock::time_point(std::chrono::milliseconds(m_nowMs));
+    };
+    return sources;
+}
+
+void TestLinuxTools::topSharesOnePairOfSamples_data()
+{
+    QTest::addColumn<QList<qint64>>("gapsMs"); // before each later invocation
+    QTest::addColumn<int>("samplings");
+    QTest::newRow("at once") << QList<qint64>{0} << 1;
+    QTest::newRow("1.9 s after") << QList<qint64>{1900} << 1;
+    QTest::newRow("2.1 s after") << QList<qint64>{2100} << 2;
+    // The pair's age counts, not the last invocation's: a line given again is never older than 2 s.
+    QTest::newRow("1.5 s apart, three times") << QList<qint64>{1500, 1500} << 2;
+}
+
+void TestLinuxTools::topSharesOnePairOfSamples()
+{
+    QFETCH(QList<qint64>, gapsMs);
+    QFETCH(int, samplings);
+    const QStringList top{u"-l"_s, u"1"_s, u"-n"_s, u"0"_s};
+    LinuxCommandRunner runner(sampledSources(), 10s);
+
+    QCOMPARE(runner.runCommand(u"/usr/bin/top"_s, top),
+             std::optional<QString>(
+                 u"Load Avg: 0.50, 0.25, 0.12\nCPU usage: 10.00% user, 0.00% sys, 90.00% idle\n"_s));
+    std::optional<QString> last;
+    for (qint64 gap : gapsMs) {
+        m_nowMs += gap;
+        // The load line is read afresh either way.
+        FileFixture::writeBytes(m_dir->filePath(u"loadavg"_s), "1.50 1.25 1.12 1/2 3\n");
+        last = runner.runCommand(u"/usr/bin/top"_s, top);
+    }
+    const QString cpu = samplings == 1 ? u"CPU usage: 10.00% user, 0.00% sys, 90.00% idle"_s
+                                       : u"CPU usage: 20.00% user, 0.00% sys, 80.00% idle"_s;
+    QCOMPARE(last, std::optional<QString>(u"Load Avg: 1.50, 1.25, 1.12\n"_s + cpu + u'\n'));
+    QCOMPARE(m_samplings.load(), samplings);
+}
+
+void TestLinuxTools::concurrentTopWaitsForThePairBeingTaken()
+{
+    const QStringList top{u"-l"_s, u"1"_s, u"-n"_s, u"0"_s};
+    LinuxCommandRunner runner(sampledSources(), 10s);
+    QSemaphore sampling;
+    QSemaphore release;
+    m_duringSampling = [&] {
+        if (m_samplings == 1) {
+            sampling.release();
+            release.tryAcquire(1, 10000);
+        }
+    };
+    // The diagnostics and the status sampler, each on its own thread.
+    QFuture<std::optional<QString>> first =
+        QtConcurrent::run([&] { return runner.runCommand(u"/usr/bin/top"_s, top); });
+    QVERIFY(sampling.tryAcquire(1, 10000));
+    QFuture<std::optional<QString>> second =
+        QtConcurrent::run([&] { return runner.runCommand(u"/usr/bin/top"_s, top); });
+    QThread::msleep(100);
+    release.release();
+    first.waitForFinished();
+    second.waitForFinished();
+    QCOMPARE(m_samplings.load(), 1);
+    QVERIFY(first.result().has_value());
+    QCOMPARE(second.result(), first.result());
+}
+
+void TestLinuxTools::oneRunnerForTheProcess()
+{
+    // The diagnostics and the status sampler each ask for it; a runner of their own
+    // would take a pair of samples each.
+    const std::shared_ptr<CommandRunner> diagnostics = systemCommandRunner();
+    QCOMPARE(systemCommandRunner(), diagnostics);
 }
 
 void TestLinuxTools::otherCommandsRunForReal()

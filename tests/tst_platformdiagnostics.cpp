@@ -1,15 +1,20 @@
+#include "BusFixture.h"
 #include "FileFixture.h"
 
+#include "Platform/LinuxRunningApplications.h"
 #include "Services/PlatformDiagnosticsService.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <QMutex>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 
@@ -138,6 +143,7 @@ private slots:
     void numbersIgnoreTheLocale();
     void collectsRunOneAtATime();
     void destroyedWhileAskingTheGuiThread();
+    void hungBusNeitherStallsNorChangesTheAnswer();
 
 private:
     QList<DiagnosticFinding> collect(const SyncHealthReport &report, const QList<WatchFolder> &folders);
@@ -731,6 +737,49 @@ void TestPlatformDiagnostics::destroyedWhileAskingTheGuiThread()
     QVERIFY(future.isFinished());
     QCOMPARE(m_applications->questions.load(), 0);
     QCOMPARE(rows(future.result(), DiagnosticDomain::finder).value(0).value(1), u"warning"_s);
+}
+
+void TestPlatformDiagnostics::hungBusNeitherStallsNorChangesTheAnswer()
+{
+    PrivateBus bus;
+    if (!bus.start())
+        QSKIP("dbus-daemon is not available");
+    auto disconnect = qScopeGuard([] {
+        QDBusConnection::disconnectFromBus(u"diagnostics"_s);
+        QDBusConnection::disconnectFromBus(u"file-manager"_s);
+    });
+    QDBusConnection owner = QDBusConnection::connectToBus(bus.address(), u"file-manager"_s);
+    QVERIFY(owner.registerService(u"org.freedesktop.FileManager1"_s));
+    auto applications = std::make_shared<LinuxRunningApplications>(
+        QDBusConnection::connectToBus(bus.address(), u"diagnostics"_s));
+    QTRY_COMPARE(applications->runningCount(u"com.apple.finder"_s), 1);
+
+    // The bus hangs after start-up, as a stopped daemon does.
+    QVERIFY(bus.pause());
+    PlatformDiagnosticsService service(m_runner, m_power, m_machine, applications, homePath(), host,
+                                       [] { return now; });
+    // The longest the GUI thread's event loop goes without turning while the findings are made.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = 0;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    ticker.setInterval(5);
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        longestGap = qMax(longestGap, clock.elapsed() - lastTick);
+        lastTick = clock.elapsed();
+    });
+    ticker.start();
+    QFuture<QList<DiagnosticFinding>> future = service.collect(freshReport(), existingFolders());
+    QTRY_VERIFY_WITH_TIMEOUT(future.isFinished(), 40000);
+    ticker.stop();
+    longestGap = qMax(longestGap, clock.elapsed() - lastTick);
+
+    QVERIFY(rows(future.result(), DiagnosticDomain::finder)
+                .contains(Row{u"Finder process"_s, u"ok"_s, u"Finder is running."_s}));
+    // A synchronous question on the GUI thread would hold it for the bus timeout, 25 s.
+    QVERIFY2(longestGap < 2000, qPrintable(QString::number(longestGap)));
+    QVERIFY(bus.resume());
 }
 
 QTEST_GUILESS_MAIN(TestPlatformDiagnostics)

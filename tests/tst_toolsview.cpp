@@ -1,10 +1,10 @@
 #include "PictureFixture.h"
+#include "Services/ToolInstallRun.h"
 #include "ViewFixture.h"
 #include "Views/CapsuleView.h"
 #include "Views/MainTabShellView.h"
 #include "Views/ProgressSpinner.h"
 #include "Views/Theme.h"
-#include "Views/ToolInstallRun.h"
 #include "Views/ToolsView.h"
 
 #include <QClipboard>
@@ -37,10 +37,6 @@ class TestToolsView final : public QObject
 private slots:
     void init();
     void cleanup();
-    void presence_data();
-    void presence();
-    void packageManagerLookup_data();
-    void packageManagerLookup();
     void firstShowingChecksThenCounts();
     void noPackageManager_data();
     void noPackageManager();
@@ -142,11 +138,12 @@ void TestToolsView::openGate(const QString &formula)
 
 std::unique_ptr<ToolsView> TestToolsView::showPage(const ToolLocations &locations, QList<QUrl> *opened)
 {
-    auto page = std::make_unique<ToolsView>(nullptr, locations, ToolsView::defaultPackageManagerHome(),
-                                            [opened](const QUrl &url) {
-                                                if (opened)
-                                                    opened->append(url);
-                                            });
+    auto page =
+        std::make_unique<ToolsView>(nullptr, std::make_shared<OptionalToolService>(locations),
+                                    ToolsView::defaultPackageManagerHome(), [opened](const QUrl &url) {
+                                        if (opened)
+                                            opened->append(url);
+                                    });
     page->resize(1000, 900);
     page->show();
     return page;
@@ -158,106 +155,13 @@ bool TestToolsView::waitForCheck(ToolsView *page)
     return !page->installedByCommand().isEmpty() || checked.wait(10000);
 }
 
-void TestToolsView::presence_data()
-{
-    QTest::addColumn<QStringList>("files"); // executables; "plain:" not executable, "dir:" a folder
-    QTest::addColumn<bool>("pathSet");
-    QTest::addColumn<QString>("pathValue"); // $T is the fixture folder
-    QTest::addColumn<QString>("command");
-    QTest::addColumn<bool>("present");
-
-    const QString user = u"$T/user"_s;
-    QTest::newRow("only in a fixed folder off PATH")
-        << QStringList{u"fixed/jq"_s} << true << user << u"jq"_s << true;
-    QTest::newRow("in a PATH folder") << QStringList{u"user/jq"_s} << true << user << u"jq"_s << true;
-    QTest::newRow("nowhere") << QStringList{u"other/jq"_s} << true << user << u"jq"_s << false;
-    QTest::newRow("PATH empty: fixed folders")
-        << QStringList{u"fixed/jq"_s} << true << QString() << u"jq"_s << true;
-    QTest::newRow("PATH empty: nothing else")
-        << QStringList{u"user/jq"_s} << true << QString() << u"jq"_s << false;
-    QTest::newRow("PATH missing: fixed folders")
-        << QStringList{u"fixed/jq"_s} << false << QString() << u"jq"_s << true;
-    QTest::newRow("PATH missing: nothing else")
-        << QStringList{u"user/jq"_s} << false << QString() << u"jq"_s << false;
-    QTest::newRow("folder listed twice, found")
-        << QStringList{u"user/jq"_s} << true << u"$T/user:$T/user"_s << u"jq"_s << true;
-    QTest::newRow("folder listed twice, absent")
-        << QStringList{u"other/jq"_s} << true << u"$T/user:$T/user"_s << u"jq"_s << false;
-    QTest::newRow("empty pieces") << QStringList{u"user/jq"_s} << true << u"::$T/user::"_s << u"jq"_s << true;
-    QTest::newRow("not executable") << QStringList{u"plain:user/jq"_s} << true << user << u"jq"_s << false;
-    QTest::newRow("a folder of that name")
-        << QStringList{u"dir:user/jq"_s} << true << user << u"jq"_s << false;
-    QTest::newRow("smartctl, not the formula")
-        << QStringList{u"user/smartmontools"_s} << true << user << u"smartctl"_s << false;
-    QTest::newRow("with a slash: that file")
-        << QStringList{u"tools/lnav"_s} << true << user << u"$T/tools/lnav"_s << true;
-    QTest::newRow("with a slash: no search")
-        << QStringList{u"user/lnav"_s} << true << user << u"$T/tools/lnav"_s << false;
-}
-
-void TestToolsView::presence()
-{
-    QFETCH(QStringList, files);
-    QFETCH(bool, pathSet);
-    QFETCH(QString, pathValue);
-    QFETCH(QString, command);
-    QFETCH(bool, present);
-    for (const QString &file : std::as_const(files)) {
-        if (file.startsWith(u"dir:"_s)) {
-            QVERIFY(QDir().mkpath(path(file.mid(4))));
-        } else if (file.startsWith(u"plain:"_s)) {
-            makeExecutable(file.mid(6));
-            QVERIFY(QFile::setPermissions(path(file.mid(6)), QFile::ReadOwner | QFile::WriteOwner));
-        } else {
-            makeExecutable(file);
-        }
-    }
-    ToolLocations locations;
-    if (pathSet)
-        locations.pathVariable = QString(pathValue).replace(u"$T"_s, m_dir->path());
-    locations.fixedSearchFolders = path(u"fixed"_s) + u":/nonexistent-syncwarden"_s;
-    QCOMPARE(ToolsView::checkInstalled(QString(command).replace(u"$T"_s, m_dir->path()), locations), present);
-}
-
-void TestToolsView::packageManagerLookup_data()
-{
-    QTest::addColumn<QStringList>("executables");
-    QTest::addColumn<QStringList>("plainFiles");
-    QTest::addColumn<QString>("found"); // empty: none
-    QTest::newRow("first missing, second there") << QStringList{u"b/brew"_s} << QStringList{} << u"b/brew"_s;
-    QTest::newRow("both there: the first")
-        << QStringList{u"a/brew"_s, u"b/brew"_s} << QStringList{} << u"a/brew"_s;
-    QTest::newRow("first not executable")
-        << QStringList{u"b/brew"_s} << QStringList{u"a/brew"_s} << u"b/brew"_s;
-    QTest::newRow("none") << QStringList{} << QStringList{u"a/brew"_s} << QString();
-}
-
-void TestToolsView::packageManagerLookup()
-{
-    QFETCH(QStringList, executables);
-    QFETCH(QStringList, plainFiles);
-    QFETCH(QString, found);
-    for (const QString &file : std::as_const(executables))
-        makeExecutable(file);
-    for (const QString &file : std::as_const(plainFiles)) {
-        makeExecutable(file);
-        QVERIFY(QFile::setPermissions(path(file), QFile::ReadOwner | QFile::WriteOwner));
-    }
-    ToolLocations locations;
-    locations.packageManagerCandidates = {path(u"a/brew"_s), path(u"b/brew"_s)};
-    const std::optional<QString> result = ToolsView::packageManagerPath(locations);
-    QCOMPARE(result.has_value(), !found.isEmpty());
-    if (result)
-        QCOMPARE(*result, path(found));
-}
-
 void TestToolsView::firstShowingChecksThenCounts()
 {
     auto page = showPage(fixtureLocations(true));
     // The check runs off the GUI thread: until its map arrives, every tool is unchecked.
     QCOMPARE(part<CapsuleView>(page.get(), u"toolsAvailablePill"_s)->text(), u"11 tools available"_s);
     QCOMPARE(part<CapsuleView>(page.get(), u"toolsInstalledPill"_s)->text(), u"0 installed"_s);
-    for (const ToolsView::OptionalTool &tool : ToolsView::catalogue()) {
+    for (const OptionalToolService::OptionalTool &tool : OptionalToolService::catalogue()) {
         CapsuleView *pill = part<CapsuleView>(page.get(), u"statusPill-"_s + tool.command);
         QCOMPARE(pill->text(), u"Checking"_s);
         QCOMPARE(pill->foreground(), Theme::named(Theme::NamedColor::orange));
@@ -298,7 +202,7 @@ void TestToolsView::noPackageManager()
     QFETCH(QString, homePage);
     QFETCH(QList<QUrl>, opened);
     QList<QUrl> calls;
-    ToolsView page(nullptr, fixtureLocations(false), homePage,
+    ToolsView page(nullptr, std::make_shared<OptionalToolService>(fixtureLocations(false)), homePage,
                    [&calls](const QUrl &url) { calls.append(url); });
     page.resize(1000, 900);
     page.show();
@@ -311,7 +215,7 @@ void TestToolsView::noPackageManager()
     QCOMPARE(download->text(), u"Download Homebrew"_s);
     // Even the tools found absent offer no install.
     QCOMPARE(part<CapsuleView>(&page, u"statusPill-lnav"_s)->text(), u"Not Installed"_s);
-    for (const ToolsView::OptionalTool &tool : ToolsView::catalogue())
+    for (const OptionalToolService::OptionalTool &tool : OptionalToolService::catalogue())
         QVERIFY(part<QPushButton>(&page, u"install-"_s + tool.command)->isHidden());
     QTest::mouseClick(download, Qt::LeftButton);
     QCOMPARE(calls, opened);
@@ -340,7 +244,7 @@ void TestToolsView::copyPutsExactlyTheInstallCommand()
     QCOMPARE(QGuiApplication::clipboard()->text(), copied);
     QCOMPARE(part<QLabel>(page.get(), u"installCommand-"_s + command)->text(),
              u"Install command: "_s + copied);
-    for (const ToolsView::OptionalTool &tool : ToolsView::catalogue()) {
+    for (const OptionalToolService::OptionalTool &tool : OptionalToolService::catalogue()) {
         QLabel *message = part<QLabel>(page.get(), u"statusMessage-"_s + tool.command);
         QCOMPARE(message->isVisible(), tool.command == command);
         if (tool.command == command)
@@ -538,8 +442,8 @@ void TestToolsView::picture()
 {
     QFETCH(QString, style);
     ViewSettings::instance().setVisualStyleRaw(style);
-    auto *page = new ToolsView(nullptr, fixtureLocations(true), ToolsView::defaultPackageManagerHome(),
-                               [](const QUrl &) {});
+    auto *page = new ToolsView(nullptr, std::make_shared<OptionalToolService>(fixtureLocations(true)),
+                               ToolsView::defaultPackageManagerHome(), [](const QUrl &) {});
     std::unique_ptr<QWidget> host = ViewFixture::backdropHost(page, QSize(1000, 1900));
     host->show();
     QVERIFY(QTest::qWaitForWindowExposed(host.get()));

@@ -15,7 +15,8 @@ const QString notificationsService = u"org.freedesktop.Notifications"_s;
 
 // Calls back on the context's thread once the call has ended, always later,
 // never from inside the caller.
-void whenFinished(const QDBusConnection &bus, const QDBusMessage &message, QObject *context,
+void whenFinished(const QDBusConnection &bus, const QDBusMessage &message,
+                  std::chrono::milliseconds timeLimit, QObject *context,
                   std::function<void(const QDBusPendingCall &)> handler)
 {
     if (!bus.isConnected()) {
@@ -25,7 +26,7 @@ void whenFinished(const QDBusConnection &bus, const QDBusMessage &message, QObje
             context, [handler = std::move(handler), failed] { handler(failed); }, Qt::QueuedConnection);
         return;
     }
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(message));
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, int(timeLimit.count())));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
                      [watcher, handler = std::move(handler)] {
                          handler(*watcher);
@@ -37,17 +38,22 @@ void whenFinished(const QDBusConnection &bus, const QDBusMessage &message, QObje
 
 } // namespace
 
-FreedesktopNotificationCenter::FreedesktopNotificationCenter(QDBusConnection bus) : m_bus(std::move(bus)) {}
+FreedesktopNotificationCenter::FreedesktopNotificationCenter(QDBusConnection bus,
+                                                             std::chrono::milliseconds timeLimit)
+    : m_bus(std::move(bus)), m_timeLimit(timeLimit)
+{
+}
 
 void FreedesktopNotificationCenter::checkAvailable(QObject *context, std::function<void(bool)> answer)
 {
     QDBusMessage message = QDBusMessage::createMethodCall(
         u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s, u"org.freedesktop.DBus"_s, u"NameHasOwner"_s);
     message << notificationsService;
-    whenFinished(m_bus, message, context, [answer = std::move(answer)](const QDBusPendingCall &call) {
-        const QDBusPendingReply<bool> reply = call;
-        answer(reply.isValid() && reply.value());
-    });
+    whenFinished(m_bus, message, m_timeLimit, context,
+                 [answer = std::move(answer)](const QDBusPendingCall &call) {
+                     const QDBusPendingReply<bool> reply = call;
+                     answer(reply.isValid() && reply.value());
+                 });
 }
 
 void FreedesktopNotificationCenter::post(const QString &title, const QString &body, QObject *context,
@@ -64,5 +70,11 @@ void FreedesktopNotificationCenter::post(const QString &title, const QString &bo
     // replaces_id 0 asks for a new notification every time; -1 leaves the
     // timeout to the server.
     message << u"Syncwarden"_s << uint(0) << entry << title << body << QStringList() << hints << int(-1);
-    whenFinished(m_bus, message, context, [done = std::move(done)](const QDBusPendingCall &) { done(); });
+    whenFinished(m_bus, message, m_timeLimit, context,
+                 [done = std::move(done)](const QDBusPendingCall &) { done(); });
+}
+
+std::unique_ptr<NotificationCenter> systemNotificationCenter()
+{
+    return std::make_unique<FreedesktopNotificationCenter>();
 }

@@ -4,7 +4,6 @@
 #include "Platform/KernelFile.h"
 
 #include <QHash>
-#include <QThread>
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -232,20 +231,37 @@ std::optional<QString> LinuxCommandRunner::cpuUsageLine(const QByteArray &before
            twoDecimals(idle) + u"% idle"_s;
 }
 
-std::optional<QString> LinuxCommandRunner::topSample() const
+std::optional<QString> LinuxCommandRunner::sharedCpuUsageLine()
 {
+    // A second caller waits here while the first takes its pair, and then gives that one.
+    const std::lock_guard lock(m_cpuSampleMutex);
+    // Dated by the end of the invocation that took the pair, so a line given again is never
+    // older than the window, however often top is asked.
+    if (m_lastCpuSample && m_sources.monotonicNow() - m_lastCpuSample->end <= sharedSampleWindow)
+        return m_lastCpuSample->line;
+    m_lastCpuSample.reset();
     const QString statPath = m_sources.procRoot + u"/stat"_s;
     const auto before = KernelFile::read(statPath);
     if (!before)
         return std::nullopt;
-    QThread::msleep(static_cast<unsigned long>(qMax<qint64>(0, m_sources.cpuSampleInterval.count())));
+    m_sources.waitBetweenSamples(std::max(m_sources.cpuSampleInterval, std::chrono::milliseconds(0)));
     const auto after = KernelFile::read(statPath);
-    const auto loads = KernelFile::read(m_sources.procRoot + u"/loadavg"_s);
-    if (!after || !loads)
+    if (!after)
         return std::nullopt;
-    const auto cpu = cpuUsageLine(*before, *after);
+    const auto line = cpuUsageLine(*before, *after);
+    if (line)
+        m_lastCpuSample = CpuSample{*line, m_sources.monotonicNow()};
+    return line;
+}
+
+std::optional<QString> LinuxCommandRunner::topSample()
+{
+    const auto cpu = sharedCpuUsageLine();
+    const auto loads = KernelFile::read(m_sources.procRoot + u"/loadavg"_s);
+    if (!cpu || !loads)
+        return std::nullopt;
     const QList<QByteArray> loadFields = loads->simplified().split(' ');
-    if (!cpu || loadFields.size() < 3)
+    if (loadFields.size() < 3)
         return std::nullopt;
     QStringList loadTexts;
     for (int i = 0; i < 3; ++i) {
@@ -279,5 +295,15 @@ std::optional<QString> LinuxCommandRunner::virtualMemoryStatistics() const
 
 std::shared_ptr<CommandRunner> systemCommandRunner()
 {
-    return std::make_shared<LinuxCommandRunner>();
+    // One runner for the process while anyone holds it, so the diagnostics and the status
+    // sampler share its CPU samples.
+    static std::mutex mutex;
+    static std::weak_ptr<LinuxCommandRunner> shared;
+    const std::lock_guard lock(mutex);
+    std::shared_ptr<LinuxCommandRunner> runner = shared.lock();
+    if (!runner) {
+        runner = std::make_shared<LinuxCommandRunner>();
+        shared = runner;
+    }
+    return runner;
 }

@@ -8,8 +8,9 @@
 
 using namespace Qt::StringLiterals;
 
-LinuxFileReveal::LinuxFileReveal(QDBusConnection bus, FolderOpener openFolder)
-    : m_bus(std::move(bus)), m_openFolder(std::move(openFolder))
+LinuxFileReveal::LinuxFileReveal(QDBusConnection bus, FolderOpener openFolder,
+                                 std::chrono::milliseconds timeLimit)
+    : m_bus(std::move(bus)), m_openFolder(std::move(openFolder)), m_timeLimit(timeLimit)
 {
 }
 
@@ -29,9 +30,11 @@ void LinuxFileReveal::reveal(const QString &path)
         QDBusMessage::createMethodCall(u"org.freedesktop.FileManager1"_s, u"/org/freedesktop/FileManager1"_s,
                                        u"org.freedesktop.FileManager1"_s, u"ShowItems"_s);
     call << QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();
-    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), QCoreApplication::instance());
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, int(m_timeLimit.count())),
+                                                QCoreApplication::instance());
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                      [watcher, folder, openFolder = m_openFolder] {
+                         // No answer in time is an error too (NoReply).
                          if (watcher->isError())
                              openFolder(folder);
                          watcher->deleteLater();

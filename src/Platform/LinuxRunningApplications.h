@@ -4,14 +4,24 @@
 
 #include <QDBusConnection>
 
+#include <memory>
+
+class QDBusServiceWatcher;
+
 // The session's file manager stands for "com.apple.finder": it runs when the name
 // org.freedesktop.FileManager1 has an owner on the bus. No other application is known.
+// The answer comes from what the bus last said about the name (one asynchronous question
+// at construction, then its owner changes as they are announced), so asking never waits
+// for the bus, even a hung one. Made and asked on one thread, the GUI thread.
 class LinuxRunningApplications final : public RunningApplications
 {
 public:
     explicit LinuxRunningApplications(QDBusConnection bus = QDBusConnection::sessionBus());
+    ~LinuxRunningApplications() override;
     int runningCount(const QString &bundleIdentifier) const override;
 
 private:
     QDBusConnection m_bus;
+    std::unique_ptr<QDBusServiceWatcher> m_watcher;
+    bool m_fileManagerOwned = false;
 };

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 // The desktop's notification centre. Answers arrive later, on the thread of the
 // context object, and never as errors.
@@ -16,5 +17,9 @@ public:
     virtual void checkAvailable(QObject *context, std::function<void(bool)> answer) = 0;
     // Posts one new notification with the default sound; done runs once the
     // centre has answered, whatever it answered.
-    virtual void post(const QString &title, const QString &body, QObject *context, std::function<void()> done) = 0;
+    virtual void post(const QString &title, const QString &body, QObject *context,
+                      std::function<void()> done) = 0;
 };
+
+// The desktop's notification centre on this system.
+std::unique_ptr<NotificationCenter> systemNotificationCenter();

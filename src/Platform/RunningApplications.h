@@ -4,7 +4,7 @@
 
 #include <memory>
 
-// The applications of the user session. Asked on the GUI thread only.
+// The applications of the user session. Asked on the GUI thread only; answers at once.
 class RunningApplications
 {
 public:

@@ -1,7 +1,5 @@
 #include "Services/GuardrailNotificationService.h"
 
-#include "Platform/FreedesktopNotificationCenter.h"
-
 #include "Services/UserDefaults.h"
 
 using namespace Qt::StringLiterals;
@@ -13,9 +11,9 @@ const QString lastVerdictKey = u"lastKnownSafeToClose"_s;
 
 } // namespace
 
-GuardrailNotificationService::GuardrailNotificationService(QDBusConnection bus, QObject *parent)
-    : QObject(parent)
-    , m_center(std::make_unique<FreedesktopNotificationCenter>(std::move(bus)))
+GuardrailNotificationService::GuardrailNotificationService(std::unique_ptr<NotificationCenter> center,
+                                                           QObject *parent)
+    : QObject(parent), m_center(std::move(center))
 {
 }
 
@@ -30,7 +28,8 @@ QString GuardrailNotificationService::body(const SyncHealthReport &report)
 {
     if (report.safeToClose)
         return u"All core criteria are passing. Safe to close is now green."_s;
-    const QString topIssue = report.blockers.isEmpty() ? u"Blocking issue"_s : ::title(report.blockers.first().reason);
+    const QString topIssue =
+        report.blockers.isEmpty() ? u"Blocking issue"_s : ::title(report.blockers.first().reason);
     return u"Safe to close is now red/yellow. Top issue: "_s + topIssue + u'.';
 }
 

@@ -3,7 +3,6 @@
 #include "Models/Domain.h"
 #include "Platform/NotificationCenter.h"
 
-#include <QDBusConnection>
 #include <QObject>
 
 #include <memory>
@@ -18,8 +17,8 @@ class GuardrailNotificationService final : public QObject
     Q_DISABLE_COPY_MOVE(GuardrailNotificationService)
 
 public:
-    explicit GuardrailNotificationService(QDBusConnection bus = QDBusConnection::sessionBus(),
-                                          QObject *parent = nullptr);
+    explicit GuardrailNotificationService(
+        std::unique_ptr<NotificationCenter> center = systemNotificationCenter(), QObject *parent = nullptr);
     ~GuardrailNotificationService() override;
 
     // previousSafe: the verdict stored before the refresh began (absent if none).

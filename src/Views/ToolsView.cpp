@@ -1,17 +1,15 @@
 #include "Views/ToolsView.h"
 
+#include "Services/ToolInstallRun.h"
 #include "Views/CapsuleView.h"
 #include "Views/PremiumCard.h"
 #include "Views/PremiumTabScaffold.h"
 #include "Views/ProgressSpinner.h"
 #include "Views/Theme.h"
-#include "Views/ToolInstallRun.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,23 +17,10 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool isExecutableFile(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.isFile() && info.isExecutable();
-}
-
-ToolsView::OptionalTool tool(const QString &name, const QString &command, const QString &purpose,
-                             const QString &unlocks)
-{
-    return {name, command, u"brew install "_s + name, purpose, unlocks};
-}
 
 // The platform's bordered prominent button: filled with the tint, white text.
 QString prominentButtonStyle(const QColor &tint)
@@ -100,9 +85,10 @@ void continueOnPage(QFuture<T> future, ToolsView *page, Function &&function)
 
 } // namespace
 
-ToolsView::ToolsView(QWidget *parent, ToolLocations locations, QString packageManagerHome, UrlOpener openUrl)
-    : QWidget(parent), m_locations(std::move(locations)), m_packageManagerHome(std::move(packageManagerHome)),
-      m_openUrl(std::move(openUrl)), m_tools(catalogue()),
+ToolsView::ToolsView(QWidget *parent, std::shared_ptr<const OptionalToolService> tools,
+                     QString packageManagerHome, UrlOpener openUrl)
+    : QWidget(parent), m_service(std::move(tools)), m_packageManagerHome(std::move(packageManagerHome)),
+      m_openUrl(std::move(openUrl)), m_tools(OptionalToolService::catalogue()),
       m_scaffold(new PremiumTabScaffold(tr("Tools & Downloads"),
                                         tr("Optional terminal tools for deeper subsystem checks."), this))
 {
@@ -113,62 +99,6 @@ ToolsView::ToolsView(QWidget *parent, ToolLocations locations, QString packageMa
     for (const OptionalTool &entry : std::as_const(m_tools))
         m_scaffold->contentLayout()->addWidget(buildToolCard(entry));
     showState();
-}
-
-const QList<ToolsView::OptionalTool> &ToolsView::catalogue()
-{
-    static const QList<OptionalTool> tools{
-        tool(u"osx-cpu-temp"_s, u"osx-cpu-temp"_s, u"Reads exact CPU temperature from SMC sensors."_s,
-             u"Accurate temperature in Status and Performance diagnostics."_s),
-        tool(u"smartmontools"_s, u"smartctl"_s, u"Reads SMART storage health details."_s,
-             u"Deeper disk risk diagnostics in Storage tab."_s),
-        tool(u"iperf3"_s, u"iperf3"_s, u"Advanced network throughput diagnostics."_s,
-             u"Expanded Network stress testing support."_s),
-        tool(u"ifstat"_s, u"ifstat"_s, u"Live per-interface traffic meter."_s,
-             u"Faster detection of stalled uploads versus active network traffic."_s),
-        tool(u"mtr"_s, u"mtr"_s, u"Route quality and packet-loss tracing."_s,
-             u"Deeper path diagnostics when iCloud hosts are intermittently reachable."_s),
-        tool(u"speedtest-cli"_s, u"speedtest-cli"_s, u"Quick internet speed baseline checks."_s,
-             u"Context for slow upload windows versus local file/system blockers."_s),
-        tool(u"htop"_s, u"htop"_s, u"Interactive CPU and memory process monitor."_s,
-             u"Faster root-cause checks when performance pressure affects sync behavior."_s),
-        tool(u"btop"_s, u"btop"_s, u"Visual system monitor for CPU, memory, and process spikes."_s,
-             u"Richer live diagnostics during heavy sync or indexing sessions."_s),
-        tool(u"fswatch"_s, u"fswatch"_s, u"Filesystem event stream watcher."_s,
-             u"Evidence of ongoing file churn in watched folders during sync incidents."_s),
-        tool(u"jq"_s, u"jq"_s, u"JSON parsing utility."_s,
-             u"Faster filtering and triage of exported proof packets in terminal workflows."_s),
-        tool(u"lnav"_s, u"lnav"_s, u"Terminal log navigator and analyzer."_s,
-             u"Efficient analysis of diagnostic logs while investigating recurring incidents."_s),
-    };
-    return tools;
-}
-
-bool ToolsView::checkInstalled(const QString &command, const ToolLocations &locations)
-{
-    if (command.contains(u'/'))
-        return isExecutableFile(command);
-    const QString path = locations.pathVariable.value_or(QString());
-    const QString searchPath =
-        path.isEmpty() ? locations.fixedSearchFolders : path + u":"_s + locations.fixedSearchFolders;
-    QSet<QString> tried;
-    for (const QString &folder : searchPath.split(u':', Qt::SkipEmptyParts)) {
-        if (tried.contains(folder))
-            continue;
-        tried.insert(folder);
-        if (isExecutableFile(QDir(folder).filePath(command)))
-            return true;
-    }
-    return false;
-}
-
-std::optional<QString> ToolsView::packageManagerPath(const ToolLocations &locations)
-{
-    for (const QString &candidate : locations.packageManagerCandidates) {
-        if (isExecutableFile(candidate))
-            return candidate;
-    }
-    return std::nullopt;
 }
 
 QString ToolsView::defaultPackageManagerHome()
@@ -285,7 +215,7 @@ QWidget *ToolsView::buildToolCard(const OptionalTool &entry)
     parts.spinner->setAccessibleName(tr("Installing"));
     parts.spinner->hide();
     connect(parts.install, &QPushButton::clicked, this, [this, entry] {
-        // The package manager found when the card was last drawn.
+        // The package manager the last check found.
         if (m_packageManager)
             install(entry, *m_packageManager);
     });
@@ -313,17 +243,10 @@ void ToolsView::refreshInstalledStates()
     if (m_checkingInstalled)
         return;
     m_checkingInstalled = true;
-    QStringList commands;
-    for (const OptionalTool &entry : std::as_const(m_tools))
-        commands.append(entry.command);
-    auto check = QtConcurrent::run([commands, locations = m_locations] {
-        QHash<QString, bool> found;
-        for (const QString &command : commands)
-            found.insert(command, checkInstalled(command, locations));
-        return found;
-    });
-    continueOnPage(check, this, [](ToolsView *page, const QHash<QString, bool> &found) {
-        page->m_installedByCommand = found;
+    continueOnPage(m_service->check(), this, [](ToolsView *page, const OptionalToolService::Presence &found) {
+        page->m_installedByCommand = found.installedByCommand;
+        page->m_packageManager = found.packageManager;
+        page->m_packageManagerKnown = true;
         page->m_checkingInstalled = false;
         page->showState();
         emit page->installedStatesChanged();
@@ -337,19 +260,20 @@ void ToolsView::install(const OptionalTool &entry, const QString &packageManager
     m_installing.insert(entry.command);
     m_statusByCommand.insert(entry.command, tr("Installing..."));
     showState();
-    ToolInstallRun *run = ToolInstallRun::start(packageManager, entry.name);
+    ToolInstallRun *run = m_service->install(entry, packageManager);
     // This page as context: a page gone meanwhile hears nothing; the run ends all the same.
     connect(run, &ToolInstallRun::finished, this, [this, command = entry.command](bool succeeded) {
-        auto recheck = QtConcurrent::run(
-            [command, locations = m_locations] { return checkInstalled(command, locations); });
-        continueOnPage(recheck, this, [command, succeeded](ToolsView *page, bool present) {
-            page->m_installing.remove(command);
-            page->m_installedByCommand.insert(command, present);
-            page->m_statusByCommand.insert(command,
-                                           succeeded ? tr("Install complete") : tr("Install failed"));
-            page->showState();
-            emit page->installedStatesChanged();
-        });
+        continueOnPage(m_service->check({command}), this,
+                       [command, succeeded](ToolsView *page, const OptionalToolService::Presence &found) {
+                           page->m_installing.remove(command);
+                           page->m_installedByCommand.insert(command,
+                                                             found.installedByCommand.value(command));
+                           page->m_packageManager = found.packageManager;
+                           page->m_statusByCommand.insert(command, succeeded ? tr("Install complete")
+                                                                             : tr("Install failed"));
+                           page->showState();
+                           emit page->installedStatesChanged();
+                       });
     });
 }
 
@@ -372,12 +296,11 @@ void ToolsView::downloadPackageManager()
 
 void ToolsView::showState()
 {
-    // Looked up afresh each time, as the package manager may come or go while the page is shown.
-    m_packageManager = packageManagerPath(m_locations);
+    // The package manager may come or go while the page is shown: each check looks afresh.
     const bool hasPackageManager = m_packageManager.has_value();
     m_installedPill->setContent({}, tr("%1 installed").arg(installedCount()));
-    m_warning->setVisible(!hasPackageManager);
-    m_download->setVisible(!hasPackageManager);
+    m_warning->setVisible(m_packageManagerKnown && !hasPackageManager);
+    m_download->setVisible(m_packageManagerKnown && !hasPackageManager);
 
     for (const auto &[command, parts] : m_cards) {
         const auto found = m_installedByCommand.constFind(command);

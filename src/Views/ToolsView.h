@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/ToolLocations.h"
+#include "Services/OptionalToolService.h"
 
 #include <QHash>
 #include <QList>
@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 class CapsuleView;
@@ -19,39 +20,25 @@ class ProgressSpinner;
 class QLabel;
 class QPushButton;
 
-// The "Tools" tab: a fixed catalogue of optional command-line tools, whether each is
-// present, its install command to copy, and a one-click install through the package
-// manager when there is one. It keeps its own state; the presence checks and the installs
-// run off the GUI thread or as child processes, never blocking it.
+// The "Tools" tab: the optional command-line tools of the service's catalogue, whether
+// each is present, its install command to copy, and a one-click install through the
+// package manager when there is one. It keeps the state it shows; the service checks
+// off the GUI thread and installs through child processes, and a page gone meanwhile
+// hears nothing of either.
 class ToolsView final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ToolsView)
 
 public:
-    struct OptionalTool
-    {
-        QString name;    // display name and formula
-        QString command; // the executable looked for; the entry's identity
-        QString installCommand;
-        QString purpose;
-        QString unlocks;
-
-        bool operator==(const OptionalTool &) const = default;
-    };
-
+    using OptionalTool = OptionalToolService::OptionalTool;
     using UrlOpener = std::function<void(const QUrl &)>;
 
-    explicit ToolsView(QWidget *parent = nullptr, ToolLocations locations = ToolLocations::system(),
-                       QString packageManagerHome = defaultPackageManagerHome(),
-                       UrlOpener openUrl = openInBrowser);
+    explicit ToolsView(
+        QWidget *parent = nullptr,
+        std::shared_ptr<const OptionalToolService> tools = std::make_shared<OptionalToolService>(),
+        QString packageManagerHome = defaultPackageManagerHome(), UrlOpener openUrl = openInBrowser);
 
-    static const QList<OptionalTool> &catalogue();
-    // Whether command can be run: itself when it holds a "/", else in the user's PATH
-    // folders and then the fixed ones. Touches no view state; safe on any thread.
-    static bool checkInstalled(const QString &command, const ToolLocations &locations);
-    // The first candidate that is an executable file.
-    static std::optional<QString> packageManagerPath(const ToolLocations &locations);
     static QString defaultPackageManagerHome();
     static void openInBrowser(const QUrl &url);
 
@@ -85,7 +72,7 @@ private:
     void downloadPackageManager();
     void showState();
 
-    ToolLocations m_locations;
+    std::shared_ptr<const OptionalToolService> m_service;
     QString m_packageManagerHome;
     UrlOpener m_openUrl;
     QList<OptionalTool> m_tools;
@@ -94,7 +81,9 @@ private:
     QHash<QString, bool> m_installedByCommand;
     bool m_checkingInstalled = false;
     bool m_hasLoadedInstalledStates = false;
+    // As the last check found it; none is known before the first.
     std::optional<QString> m_packageManager;
+    bool m_packageManagerKnown = false;
 
     PremiumTabScaffold *m_scaffold;
     CapsuleView *m_installedPill = nullptr;

@@ -1,4 +1,4 @@
-#include "Views/ToolInstallRun.h"
+#include "Services/ToolInstallRun.h"
 
 #include <QCoreApplication>
 #include <QProcess>
