@@ -56,7 +56,7 @@ ElidedLabel *ElidedLabel::wrapping(const QString &text, const QFont &font, const
 void ElidedLabel::setText(const QString &text)
 {
     m_text = text;
-    m_cachedWidth = -1;
+    invalidateLines();
     setToolTip(text);
     setAccessibleName(text);
     updateGeometry();
@@ -72,7 +72,7 @@ void ElidedLabel::setColor(const QColor &color)
 void ElidedLabel::setElideMode(Qt::TextElideMode mode)
 {
     m_mode = mode;
-    m_cachedWidth = -1;
+    invalidateLines();
     update();
 }
 
@@ -85,7 +85,7 @@ void ElidedLabel::setAlignment(Qt::Alignment alignment)
 void ElidedLabel::setMaximumLines(int lines)
 {
     m_maximumLines = qMax(1, lines);
-    m_cachedWidth = -1;
+    invalidateLines();
     QSizePolicy policy = sizePolicy();
     policy.setHeightForWidth(m_maximumLines > 1);
     // A fixed height would pin wrapped text to the one-line height of the size hint.
@@ -102,7 +102,9 @@ namespace {
 // is not laid out, however long the text.
 qsizetype charactersFitting(int width, int lines)
 {
-    return qsizetype(qMax(1, width) + 1) * qMax(1, lines);
+    // Layouts also ask at widths no screen has, as wide as some text's whole run.
+    constexpr int widestLine = 16384;
+    return qsizetype(qBound(1, width, widestLine) + 1) * qMax(1, lines);
 }
 
 // The text's two ends, each no longer than `reach`, joined by an ellipsis where the middle
@@ -147,13 +149,25 @@ QStringList wrappedLines(const QString &original, const QFont &font, int width,
 
 const QStringList &ElidedLabel::shownLines(int width) const
 {
-    // Layouts ask again and again for the same width, and every frame paints.
-    if (width != m_cachedWidth || font() != m_cachedFont) {
-        m_cachedLines = layOutLines(width);
-        m_cachedWidth = width;
+    // Layouts ask again and again for the same widths, and every frame paints.
+    if (font() != m_cachedFont) {
+        invalidateLines();
         m_cachedFont = font();
     }
-    return m_cachedLines;
+    for (const LaidOut &laidOut : m_laidOut) {
+        if (laidOut.width == width)
+            return laidOut.lines;
+    }
+    // The older entry makes room; the newer one moves first.
+    m_laidOut[1] = std::move(m_laidOut[0]);
+    m_laidOut[0] = {width, layOutLines(width)};
+    return m_laidOut[0].lines;
+}
+
+void ElidedLabel::invalidateLines() const
+{
+    for (LaidOut &laidOut : m_laidOut)
+        laidOut = {};
 }
 
 QStringList ElidedLabel::layOutLines(int width) const

@@ -54,6 +54,7 @@ private:
     // The lines drawn at the width, worked out once for each width, font and text.
     const QStringList &shownLines(int width) const;
     QStringList layOutLines(int width) const;
+    void invalidateLines() const;
 
     QString m_text;
     QColor m_color = Qt::white;
@@ -61,7 +62,12 @@ private:
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
     int m_maximumLines = 1;
     bool m_selectable = false;
-    mutable int m_cachedWidth = -1;
+    // Layouts ask at the natural width and then at the given one: both are kept.
+    struct LaidOut
+    {
+        int width = -1;
+        QStringList lines;
+    };
+    mutable LaidOut m_laidOut[2];
     mutable QFont m_cachedFont;
-    mutable QStringList m_cachedLines;
 };
