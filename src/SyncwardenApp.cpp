@@ -6,21 +6,27 @@
 #include "Views/MenuBarSnapshotView.h"
 #include "Views/SymbolIcons.h"
 #include "Views/Theme.h"
+#include "Views/WindowFrameWatch.h"
+#include "Views/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// How often a desktop without a tray is asked again whether one has appeared.
+// How often the desktop is asked again whether it has a tray.
 constexpr int trayWatchMs = 3000;
+// The main window's first size, where the screen holds it.
+constexpr QSize wantedMainWindowSize(1100, 800);
 
 } // namespace
 
@@ -34,17 +40,13 @@ SyncwardenApp::SyncwardenApp(DashboardViewModel *viewModel, AppUpdateService *up
     m_updateService->setParent(this);
     buildMainWindow();
     m_panel = std::make_unique<MenuBarSnapshotView>(m_viewModel, m_updateService);
-    if (m_trayAvailable && m_trayAvailable()) {
-        buildTray();
-    } else {
-        // Without a tray the panel, its guide, its toggle and its export are reached
-        // through the application menu until a tray turns up.
-        m_trayWatch = new QTimer(this);
-        m_trayWatch->setInterval(trayWatchMs);
-        connect(m_trayWatch, &QTimer::timeout, this, &SyncwardenApp::checkForTray);
-        m_trayWatch->start();
-    }
-    m_showPanel->setVisible(!m_trayIcon);
+    // Without a tray the panel, its guide, its toggle and its export are reached through
+    // the application menu, for as long as there is none.
+    m_trayWatch = new QTimer(this);
+    m_trayWatch->setInterval(trayWatchMs);
+    connect(m_trayWatch, &QTimer::timeout, this, &SyncwardenApp::checkForTray);
+    m_trayWatch->start();
+    checkForTray();
 }
 
 SyncwardenApp::~SyncwardenApp()
@@ -65,7 +67,8 @@ void SyncwardenApp::buildMainWindow()
         SymbolIcons::icon(u"checkmark.seal.fill"_s, Theme::named(Theme::NamedColor::teal)));
     m_shell = new MainTabShellView(m_viewModel, m_updateService);
     m_mainWindow->setCentralWidget(m_shell);
-    m_mainWindow->resize(1100, 800);
+    m_mainWindow->resize(wantedMainWindowSize);
+    m_shellMinimum = m_shell->minimumSize();
 
     // The window is dark in both looks; a light menu strip above it would glare.
     m_mainWindow->menuBar()->setStyleSheet(Theme::menuStyle());
@@ -122,8 +125,7 @@ void SyncwardenApp::start()
     QApplication::setQuitOnLastWindowClosed(false);
     m_started = true;
     showMainWindow();
-    if (m_trayIcon)
-        m_trayIcon->show();
+    checkForTray();
 }
 
 void SyncwardenApp::showPanelWindow()
@@ -133,18 +135,38 @@ void SyncwardenApp::showPanelWindow()
 
 void SyncwardenApp::checkForTray()
 {
-    if (m_trayIcon || !m_trayAvailable || !m_trayAvailable())
+    const bool available = m_trayAvailable && m_trayAvailable();
+    if (available && !m_trayIcon)
+        buildTray();
+    if (m_trayIcon && m_trayIcon->isVisible() != (available && m_started))
+        m_trayIcon->setVisible(available && m_started);
+    m_showPanel->setVisible(!available);
+}
+
+void SyncwardenApp::placeMainWindow(const QMargins &frame)
+{
+    const QScreen *screen = m_mainWindow->screen();
+    if (!screen)
         return;
-    buildTray();
-    if (m_started)
-        m_trayIcon->show();
-    m_showPanel->setVisible(false);
-    if (m_trayWatch)
-        m_trayWatch->stop();
+    // The menu strip sits above the shell inside the window.
+    const QSize chrome(0, m_mainWindow->menuBar()->sizeHint().height());
+    const WindowPlacement::Fit fit = WindowPlacement::mainWindow(
+        wantedMainWindowSize, m_shellMinimum + chrome, screen->availableGeometry(), frame);
+    // Where the screen is smaller than the shell's minimum, its pages scroll instead.
+    m_shell->setMinimumSize(fit.minimum - chrome);
+    // The window takes the new minimum now, not at its next layout, or the old one would
+    // keep it from shrinking to the geometry.
+    m_mainWindow->layout()->activate();
+    m_mainWindow->setGeometry(fit.geometry);
 }
 
 void SyncwardenApp::showMainWindow()
 {
+    if (!m_mainWindowPlacement) {
+        m_mainWindowPlacement = new WindowFrameWatch(
+            m_mainWindow.get(), [this](const QMargins &frame) { placeMainWindow(frame); });
+        m_mainWindowPlacement->place();
+    }
     if (m_mainWindow->isMinimized())
         m_mainWindow->showNormal();
     else

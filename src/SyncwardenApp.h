@@ -15,6 +15,7 @@ class MenuBarSnapshotView;
 class QMainWindow;
 class QMenu;
 class QTimer;
+class WindowFrameWatch;
 
 // The application: one coordinator and one update service for the whole process, the
 // main window with the tab shell and its menu, and the tray icon with its panel. The
@@ -26,7 +27,8 @@ class SyncwardenApp final : public QObject
 
 public:
     // Null collaborators are made with their defaults. trayAvailable tells whether the
-    // desktop has a tray now; it is asked again from time to time while there is none.
+    // desktop has a tray now; it is asked again from time to time, since a tray can come
+    // and go during the session.
     explicit SyncwardenApp(DashboardViewModel *viewModel = nullptr, AppUpdateService *updateService = nullptr,
                            std::function<bool()> trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable,
                            QObject *parent = nullptr);
@@ -34,6 +36,7 @@ public:
 
     // Shows the main window and, where the desktop has a tray, the tray icon.
     void start();
+    // The first showing sizes and places the window to fit the screen's free area.
     void showMainWindow();
 
     DashboardViewModel *viewModel() const { return m_viewModel; }
@@ -41,13 +44,14 @@ public:
     QMainWindow *mainWindow() const { return m_mainWindow.get(); }
     MainTabShellView *tabShell() const { return m_shell; }
     MenuBarSnapshotView *panel() const { return m_panel.get(); }
-    // Null where the desktop has no tray.
+    // Null until the desktop has had a tray; hidden while the tray is gone.
     QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
     // "Show Panel" of the application menu, shown only while there is no tray.
     QAction *showPanelAction() const { return m_showPanel; }
     // Opens the panel in a small window of its own, over the main window.
     void showPanelWindow();
-    // Where a tray has appeared since, its icon takes over from "Show Panel".
+    // Where a tray has appeared since, its icon takes over from "Show Panel"; where the
+    // tray has gone, "Show Panel" takes over from the icon.
     void checkForTray();
     // The symbol name of the tray icon for the current report.
     QString menuBarSymbol() const;
@@ -55,6 +59,7 @@ public:
 private:
     void buildMainWindow();
     void buildTray();
+    void placeMainWindow(const QMargins &frame);
     void showTrayState();
 
     DashboardViewModel *m_viewModel;
@@ -67,5 +72,7 @@ private:
     std::function<bool()> m_trayAvailable;
     QAction *m_showPanel = nullptr;
     QTimer *m_trayWatch = nullptr;
+    WindowFrameWatch *m_mainWindowPlacement = nullptr;
+    QSize m_shellMinimum;
     bool m_started = false;
 };

@@ -1,9 +1,10 @@
 // Pictures for the end-to-end run.
 //   e2e_grab WINDOW-ID FILE.png   saves a picture of one X window
-//   e2e_grab --inspect FILE.png   reads a picture of the main window and prints
-//                                 "divider=Y bright=N placeholder=0|1": the row of the rule under
-//                                 the tab bar, the bright (text) pixels of the page below it, and
-//                                 whether the page shows the "not built yet" line
+//   e2e_grab --inspect FILE.png TITLE PIXELS
+//                                 reads a picture of the main window and prints
+//                                 "divider=Y bright=N title=0|1": the row of the rule under the
+//                                 tab bar, the bright (text) pixels of the page below it, and
+//                                 whether the page shows TITLE in white bold type PIXELS high
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -13,6 +14,7 @@
 #include <QScreen>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -42,13 +44,13 @@ std::optional<int> dividerRow(const QImage &image)
     return std::nullopt;
 }
 
-// Searches the band below the rule for the placeholder line, drawn here in the pages' body
-// font: every pixel the glyphs cover must be light, nearly every pixel between them dark.
-bool showsPlaceholder(const QImage &image, int top)
+// Searches the band below the rule for a line of white bold type: every pixel its glyphs
+// cover must be light, nearly every pixel between them dark.
+bool showsTitle(const QImage &image, int top, const QString &text, int pixels)
 {
     QFont font;
-    font.setPixelSize(13);
-    const QString text = u"This page is not built yet."_s;
+    font.setPixelSize(pixels);
+    font.setWeight(QFont::Bold);
     const QFontMetrics metrics(font);
     QImage glyphs(metrics.horizontalAdvance(text) + 2, metrics.height(), QImage::Format_ARGB32_Premultiplied);
     glyphs.fill(Qt::transparent);
@@ -93,7 +95,7 @@ bool showsPlaceholder(const QImage &image, int top)
     return false;
 }
 
-int inspect(const QString &file)
+int inspect(const QString &file, const QString &title, int pixels)
 {
     const QImage image = QImage(file).convertToFormat(QImage::Format_RGB32);
     if (image.isNull())
@@ -106,8 +108,8 @@ int inspect(const QString &file)
         for (int x = 0; x < image.width(); ++x)
             bright += luminance(image.pixel(x, y)) > 160 ? 1 : 0;
     }
-    std::printf("divider=%d bright=%d placeholder=%d\n", *divider, bright,
-                showsPlaceholder(image, *divider + 2) ? 1 : 0);
+    std::printf("divider=%d bright=%d title=%d\n", *divider, bright,
+                showsTitle(image, *divider + 2, title, pixels) ? 1 : 0);
     return 0;
 }
 
@@ -116,12 +118,13 @@ int inspect(const QString &file)
 int main(int argc, char *argv[])
 {
     QGuiApplication application(argc, argv);
+    if (argc == 5 && qstrcmp(argv[1], "--inspect") == 0)
+        return inspect(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoi(argv[4]));
     if (argc != 3) {
-        std::fprintf(stderr, "usage: e2e_grab WINDOW-ID FILE.png | e2e_grab --inspect FILE.png\n");
+        std::fprintf(stderr,
+                     "usage: e2e_grab WINDOW-ID FILE.png | e2e_grab --inspect FILE.png TITLE PIXELS\n");
         return 2;
     }
-    if (qstrcmp(argv[1], "--inspect") == 0)
-        return inspect(QString::fromLocal8Bit(argv[2]));
     bool ok = false;
     const WId window = QString::fromLocal8Bit(argv[1]).toULongLong(&ok, 0);
     QScreen *screen = QGuiApplication::primaryScreen();

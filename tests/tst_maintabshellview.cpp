@@ -42,6 +42,7 @@ private slots:
     void detailPagesOfTheirTabs();
     void buildLabelAndLongStatusLine();
     void minimumSizeAndScrollingTabs();
+    void tabStripScrollsOnlyToATabOutOfView();
     void everyShowingStartsAutoRefresh();
     void styleChangeSwapsTheBackdropLook();
 
@@ -342,21 +343,61 @@ void TestMainTabShellView::minimumSizeAndScrollingTabs()
             shell->rescanButton()->mapTo(shell.get(), QPoint()).x());
     QVERIFY(rescan.width() > 0);
 
-    // At the narrowest, the label of a chosen extra tab scrolls into view rather than being cut.
+    // At the narrowest the primary tabs and the menu fit: choosing extra tabs, whose titles
+    // do not all fit beside them, leaves the strip where it is.
     QScrollArea *scroller = shell->tabScroller();
+    CapsuleView *overview = shell->tabButton(AppTab::overview);
+    CapsuleView *menu = shell->extraMenuButton();
+    const auto inView = [scroller](QWidget *widget) {
+        return scroller->viewport()->rect().contains(
+            QRect(widget->mapTo(scroller->viewport(), QPoint()), widget->size()));
+    };
+    QVERIFY(inView(menu));
+    const int menuX = menu->mapTo(scroller->viewport(), QPoint()).x();
     for (QAction *item : shell->extraMenu()->actions()) {
         item->trigger();
-        CapsuleView *label = shell->extraTabLabel();
-        const auto labelInView = [&] {
-            const QRect shown(label->mapTo(scroller->viewport(), QPoint()), label->size());
-            return scroller->viewport()->rect().contains(shown);
-        };
-        QTRY_VERIFY2(labelInView(), qPrintable(label->text()));
+        // Once the strip has taken the title's width.
+        QWidget *strip = scroller->widget();
+        QTRY_COMPARE(strip->width(), strip->sizeHint().width());
+        QTest::qWait(20);
+        QCOMPARE(scroller->horizontalScrollBar()->value(), 0);
+        QCOMPARE(overview->mapTo(scroller->viewport(), QPoint()).x(), 0);
+        QCOMPARE(menu->mapTo(scroller->viewport(), QPoint()).x(), menuX);
     }
-    // Choosing a primary tab brings its button back into view.
-    CapsuleView *overview = shell->tabButton(AppTab::overview);
-    overview->click();
-    QTRY_COMPARE(overview->mapTo(scroller->viewport(), QPoint()).x(), 0);
+}
+
+void TestMainTabShellView::tabStripScrollsOnlyToATabOutOfView()
+{
+    std::unique_ptr<MainTabShellView> shell(makeShell());
+    shell->resize(860, 700);
+    shell->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shell.get()));
+    // The longest status line narrows the strip until the last tabs and the menu are cut.
+    shell->updateStatusLine()->setText(QString(400, u'x'));
+    QScrollArea *scroller = shell->tabScroller();
+    const auto inView = [scroller](QWidget *widget) {
+        return scroller->viewport()->rect().contains(
+            QRect(widget->mapTo(scroller->viewport(), QPoint()), widget->size()));
+    };
+    CapsuleView *finder = shell->tabButton(AppTab::finder);
+    CapsuleView *menu = shell->extraMenuButton();
+    QTRY_VERIFY(!inView(finder));
+    QVERIFY(!inView(menu));
+
+    // A tab out of view scrolls into it.
+    finder->click();
+    QTRY_VERIFY(inView(finder));
+    const int scrolled = scroller->horizontalScrollBar()->value();
+    QVERIFY(scrolled > 0);
+    // One in view leaves the strip alone.
+    shell->tabButton(AppTab::status)->click();
+    QTest::qWait(20);
+    QCOMPARE(scroller->horizontalScrollBar()->value(), scrolled);
+    // An extra tab brings its menu into view.
+    shell->extraMenu()->actions().first()->trigger();
+    QTRY_VERIFY(inView(menu));
+    shell->tabButton(AppTab::overview)->click();
+    QTRY_COMPARE(scroller->horizontalScrollBar()->value(), 0);
 }
 
 void TestMainTabShellView::everyShowingStartsAutoRefresh()

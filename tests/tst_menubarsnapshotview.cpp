@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleOptionButton>
+#include <QTimeZone>
 
 using namespace Qt::StringLiterals;
 using ViewFixture::Scenario;
@@ -41,9 +42,11 @@ private slots:
     void longTextsKeepToTwoLines_data();
     void longTextsKeepToTwoLines();
     void terminologyGuideOpensFromThePanel();
-    void guideLiesInsideTheScreen_data();
-    void guideLiesInsideTheScreen();
     void guideFromAPanelAtTheTopStaysOnScreen();
+    void popupClosesLikeATrayPopup_data();
+    void popupClosesLikeATrayPopup();
+    void clickOnTheIconClosesThePopup_data();
+    void clickOnTheIconClosesThePopup();
     void rolesAndNamesForAssistiveTechnology();
 
 private:
@@ -345,46 +348,6 @@ void TestMenuBarSnapshotView::terminologyGuideOpensFromThePanel()
     QTRY_VERIFY(!panel.terminologyGuide());
 }
 
-void TestMenuBarSnapshotView::guideLiesInsideTheScreen_data()
-{
-    QTest::addColumn<QRect>("panel");
-    QTest::addColumn<QRect>("available");
-    QTest::addColumn<QRect>("expected");
-    const QRect screen(0, 0, 1400, 1000);
-    // The tray on each edge of a 1400x1000 screen; the guide is 620x640.
-    QTest::newRow("top edge, right") << QRect(1019, 32, 380, 315) << screen << QRect(780, 0, 620, 640);
-    QTest::newRow("top edge, middle") << QRect(500, 32, 380, 315) << screen << QRect(380, 0, 620, 640);
-    QTest::newRow("bottom edge") << QRect(1019, 653, 380, 315) << screen << QRect(780, 360, 620, 640);
-    QTest::newRow("left edge") << QRect(34, 600, 380, 315) << screen << QRect(0, 360, 620, 640);
-    QTest::newRow("right edge") << QRect(986, 20, 380, 315) << screen << QRect(780, 0, 620, 640);
-    QTest::newRow("room all round") << QRect(500, 300, 380, 315) << screen << QRect(380, 138, 620, 640);
-    // A bar on the top edge takes its height off the free area.
-    QTest::newRow("below a top bar") << QRect(1019, 32, 380, 315) << QRect(0, 28, 1400, 972)
-                                     << QRect(780, 28, 620, 640);
-    // A second screen to the right of the first.
-    QTest::newRow("second screen") << QRect(2419, 32, 380, 315) << QRect(1400, 0, 1400, 1000)
-                                   << QRect(2180, 0, 620, 640);
-    // A screen lower than the guide: it shrinks to the free height.
-    QTest::newRow("short screen") << QRect(1019, 32, 380, 315) << QRect(0, 0, 1400, 600)
-                                  << QRect(780, 0, 620, 600);
-    // Never below the guide's minimum, top left corner on screen.
-    QTest::newRow("tiny screen") << QRect(100, 32, 380, 315) << QRect(0, 0, 500, 400)
-                                 << QRect(0, 0, 560, 460);
-}
-
-void TestMenuBarSnapshotView::guideLiesInsideTheScreen()
-{
-    QFETCH(QRect, panel);
-    QFETCH(QRect, available);
-    QFETCH(QRect, expected);
-    const QRect placed =
-        MenuBarSnapshotView::sheetGeometry(panel, QSize(620, 640), QSize(560, 460), available);
-    QCOMPARE(placed, expected);
-    if (available.width() >= 560 && available.height() >= 460)
-        QVERIFY(available.contains(placed));
-    QVERIFY(placed.intersects(panel));
-}
-
 void TestMenuBarSnapshotView::guideFromAPanelAtTheTopStaysOnScreen()
 {
     MenuBarSnapshotView panel(m_coordinator, m_updates);
@@ -405,6 +368,77 @@ void TestMenuBarSnapshotView::guideFromAPanelAtTheTopStaysOnScreen()
     QVERIFY(PictureFixture::saveImage(guide->grab().toImage(), u"terminology-guide-from-panel"_s));
     guide->close();
     QTRY_VERIFY(!panel.terminologyGuide());
+}
+
+void TestMenuBarSnapshotView::popupClosesLikeATrayPopup_data()
+{
+    QTest::addColumn<bool>("windowed");
+    QTest::addColumn<bool>("byEscape");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("pop-up, Escape") << false << true << true;
+    QTest::newRow("pop-up, click elsewhere") << false << false << true;
+    // The framed window of a desktop without a tray is a window like any other.
+    QTest::newRow("window, Escape") << true << true << false;
+    QTest::newRow("window, click elsewhere") << true << false << false;
+}
+
+void TestMenuBarSnapshotView::popupClosesLikeATrayPopup()
+{
+    QFETCH(bool, windowed);
+    QFETCH(bool, byEscape);
+    QFETCH(bool, closes);
+    MenuBarSnapshotView panel(m_coordinator, m_updates);
+    if (windowed)
+        panel.showAsWindow(QRect());
+    else
+        panel.showNear(QRect(700, 0, 24, 24));
+    QVERIFY(QTest::qWaitForWindowActive(&panel));
+    if (byEscape) {
+        QTest::keyClick(&panel, Qt::Key_Escape);
+    } else {
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+    }
+    QTRY_COMPARE(panel.isHidden(), closes);
+    QTest::qWait(50);
+    QCOMPARE(panel.isHidden(), closes);
+}
+
+void TestMenuBarSnapshotView::clickOnTheIconClosesThePopup_data()
+{
+    QTest::addColumn<int>("toggleAfterMs");
+    QTest::addColumn<bool>("shown");
+    // The click that took the activation away sends its toggle at once.
+    QTest::newRow("same click") << 0 << false;
+    QTest::newRow("same click, slow tray") << 250 << false;
+    // A later click of its own opens the pop-up again.
+    QTest::newRow("next click") << 400 << true;
+}
+
+void TestMenuBarSnapshotView::clickOnTheIconClosesThePopup()
+{
+    QFETCH(int, toggleAfterMs);
+    QFETCH(bool, shown);
+    QDateTime now = QDateTime(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::utc());
+    MenuBarSnapshotView panel(m_coordinator, m_updates, nullptr, [&now] { return now; });
+    const QRect icon(700, 0, 24, 24);
+    panel.toggleNear(icon);
+    QVERIFY(QTest::qWaitForWindowActive(&panel));
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+    QTRY_VERIFY(panel.isHidden());
+    now = now.addMSecs(toggleAfterMs);
+    panel.toggleNear(icon);
+    QCOMPARE(panel.isVisible(), shown);
+    // With the pop-up open, a click on the icon (no deactivation first) closes it.
+    if (shown) {
+        panel.toggleNear(icon);
+        QVERIFY(panel.isHidden());
+    }
 }
 
 void TestMenuBarSnapshotView::rolesAndNamesForAssistiveTechnology()

@@ -32,6 +32,8 @@ private slots:
     void noTrayStillRunsTheMainWindow();
     void noTrayOffersThePanelInAWindow();
     void aTrayThatAppearsLaterTakesOver();
+    void aTrayThatGoesAwayHandsBackToShowPanel();
+    void mainWindowFitsItsScreen();
 
 private:
     std::unique_ptr<SyncwardenApp> makeApp(bool tray = true);
@@ -257,6 +259,58 @@ void TestSyncwardenApp::aTrayThatAppearsLaterTakesOver()
     // Asking again changes nothing.
     app.checkForTray();
     QCOMPARE(app.trayIcon(), icon);
+}
+
+void TestSyncwardenApp::aTrayThatGoesAwayHandsBackToShowPanel()
+{
+    bool tray = true;
+    SyncwardenApp app(ViewFixture::makeCoordinator(m_dir->path()), ViewFixture::makeUpdateService(),
+                      [&tray] { return tray; });
+    app.start();
+    QVERIFY(QTest::qWaitForWindowExposed(app.mainWindow()));
+    QVERIFY(ViewFixture::waitIdle(app.viewModel()));
+    QSystemTrayIcon *icon = app.trayIcon();
+    QVERIFY(icon && icon->isVisible());
+    QVERIFY(!app.showPanelAction()->isVisible());
+
+    tray = false;
+    app.checkForTray();
+    QVERIFY(!icon->isVisible());
+    QVERIFY(app.showPanelAction()->isVisible());
+    app.showPanelAction()->trigger();
+    QVERIFY(app.panel()->isWindowed());
+    QVERIFY(QTest::qWaitForWindowExposed(app.panel()));
+    QVERIFY(ViewFixture::waitIdle(app.viewModel()));
+
+    // And back: the same icon again.
+    tray = true;
+    app.checkForTray();
+    QCOMPARE(app.trayIcon(), icon);
+    QVERIFY(icon->isVisible());
+    QVERIFY(!app.showPanelAction()->isVisible());
+}
+
+void TestSyncwardenApp::mainWindowFitsItsScreen()
+{
+    auto app = makeApp();
+    app->start();
+    QMainWindow *window = app->mainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(ViewFixture::waitIdle(app->viewModel()));
+    // The test platform's screen is smaller than the window's usual 1100x800.
+    const QRect available = window->screen()->availableGeometry();
+    QVERIFY(available.width() < 1100 || available.height() < 800);
+    const auto text = [](const QRect &r) {
+        return u"%1,%2 %3x%4"_s.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    QVERIFY2(available.contains(window->frameGeometry()),
+             qPrintable(text(window->frameGeometry()) + u" on "_s + text(available)));
+    QVERIFY(window->minimumSize().width() <= available.width());
+    QVERIFY(window->minimumSizeHint().height() <= available.height());
+    // The smallest width is 860 where the screen holds it, else the screen's, frame included.
+    const int frameWidth = window->frameGeometry().width() - window->width();
+    QCOMPARE(window->minimumSizeHint().width(), qMin(860, available.width() - frameWidth));
+    QVERIFY(PictureFixture::saveImage(window->grab().toImage(), u"main-window-small-screen"_s));
 }
 
 QTEST_MAIN(TestSyncwardenApp)

@@ -167,7 +167,7 @@ QWidget *MainTabShellView::buildTabBar()
     m_tabScroller->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_tabScroller->setMinimumWidth(0);
     // When the strip is wider than the window leaves it, the selected tab's button, or the
-    // label of a selected extra tab, is kept in view.
+    // menu of a selected extra tab, is kept in view.
     tabs->installEventFilter(this);
     m_tabScroller->viewport()->installEventFilter(this);
     row->addWidget(m_tabScroller, 1);
@@ -286,8 +286,18 @@ bool MainTabShellView::eventFilter(QObject *watched, QEvent *event)
 
 void MainTabShellView::keepSelectionInView()
 {
-    QWidget *shown = isExtraTab(m_selectedTab) ? m_extraTabLabel : tabButton(m_selectedTab);
-    m_tabScroller->ensureWidgetVisible(shown, 0, 0);
+    // The selected tab's control: its button, or for an extra tab the menu that shows it
+    // lit. One already in view stays where it is, so the strip does not shift under the
+    // pointer with each choice.
+    const bool extra = isExtraTab(m_selectedTab);
+    QWidget *control = extra ? m_extraMenuButton : tabButton(m_selectedTab);
+    const QRect shown(control->mapTo(m_tabScroller->viewport(), QPoint()), control->size());
+    if (m_tabScroller->viewport()->rect().contains(shown))
+        return;
+    // Scrolling anyway: the chosen extra tab's title too, where the strip leaves room.
+    if (extra)
+        m_tabScroller->ensureWidgetVisible(m_extraTabLabel, 0, 0);
+    m_tabScroller->ensureWidgetVisible(control, 0, 0);
 }
 
 void MainTabShellView::showUpdateStatus()

@@ -12,6 +12,8 @@
 #include "Views/TerminologyGuideView.h"
 #include "Views/Theme.h"
 #include "Views/ViewSettings.h"
+#include "Views/WindowFrameWatch.h"
+#include "Views/WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QCursor>
@@ -19,6 +21,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -38,15 +41,8 @@ const Qt::WindowFlags panelWindowFlags = Qt::Window | Qt::CustomizeWindowHint | 
                                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                          Qt::WindowCloseButtonHint;
 const QColor secondary = Theme::white(0.6);
-
-// The window frame around a top-level widget's client area, as far as it is known yet.
-QMargins frameMargins(const QWidget *window)
-{
-    const QRect frame = window->frameGeometry();
-    const QRect client = window->geometry();
-    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-            frame.bottom() - client.bottom()};
-}
+// How soon after the pop-up closed on lost activation a toggle counts as the same click.
+constexpr qint64 sameClickMs = 300;
 
 QLabel *lineLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
 {
@@ -76,8 +72,8 @@ QWidget *block(QWidget *parent, QVBoxLayout *&lines)
 } // namespace
 
 MenuBarSnapshotView::MenuBarSnapshotView(DashboardViewModel *viewModel, AppUpdateService *updateService,
-                                         QWidget *parent)
-    : QWidget(parent), m_viewModel(viewModel), m_updateService(updateService)
+                                         QWidget *parent, Clock clock)
+    : QWidget(parent), m_viewModel(viewModel), m_updateService(updateService), m_clock(std::move(clock))
 {
     setObjectName(u"menuBarPanel"_s);
     setWindowTitle(tr("Syncwarden"));
@@ -283,34 +279,21 @@ void MenuBarSnapshotView::presentTerminologyGuide()
     // becomes the active window, so its keys would not reach it.
     m_guide = new TerminologyGuideView;
     m_guide->setAttribute(Qt::WA_DeleteOnClose);
-    // The panel stays on top, so the sheet over it must too.
-    m_guide->setWindowFlag(Qt::WindowStaysOnTopHint);
     connect(this, &QObject::destroyed, m_guide.data(), &QObject::deleteLater);
+    // Over the panel, but whole on the panel's screen, title bar included: a panel at the
+    // top edge would otherwise push the sheet's title and Close button above the screen.
+    const QRect panel = geometry();
+    const QRect available = availableGeometryAt(panel.center());
+    TerminologyGuideView *guide = m_guide;
+    const QSize wanted = guide->size();
+    auto *placement = new WindowFrameWatch(guide, [guide, panel, available, wanted](const QMargins &frame) {
+        guide->setGeometry(WindowPlacement::sheet(panel, wanted, guide->minimumSize(), available, frame));
+    });
+    placement->place();
     m_guide->open();
-    // Over the panel, but whole on the panel's screen: a panel at the top edge would
-    // otherwise push the sheet's title and Close button above the screen.
-    const QMargins margins = frameMargins(m_guide);
-    const QRect available = availableGeometryAt(geometry().center()).marginsRemoved(margins);
-    const QRect placed = sheetGeometry(geometry(), m_guide->size(), m_guide->minimumSize(), available);
-    m_guide->resize(placed.size());
-    m_guide->move(placed.topLeft() - QPoint(margins.left(), margins.top()));
     // Its keys (Escape, Ctrl+W) work only once it is the active window.
     m_guide->raise();
     m_guide->activateWindow();
-}
-
-QRect MenuBarSnapshotView::sheetGeometry(const QRect &panel, const QSize &sheet, const QSize &minimum,
-                                         const QRect &available)
-{
-    const QSize size = sheet.boundedTo(available.size()).expandedTo(minimum);
-    QRect placed(QPoint(), size);
-    placed.moveCenter(panel.center());
-    // A sheet larger than the free area keeps its top left corner on screen.
-    placed.moveLeft(qBound(available.left(), placed.left(),
-                           qMax(available.left(), available.right() + 1 - size.width())));
-    placed.moveTop(
-        qBound(available.top(), placed.top(), qMax(available.top(), available.bottom() + 1 - size.height())));
-    return placed;
 }
 
 QRect MenuBarSnapshotView::availableGeometryAt(const QPoint &point) const
@@ -337,17 +320,10 @@ void MenuBarSnapshotView::showNear(const QRect &anchor)
 {
     setWindowed(false);
     adjustSize();
-    const QPoint target = anchor.isEmpty() ? QCursor::pos() : anchor.center();
-    const QRect available = availableGeometryAt(target);
+    const QPoint pointer = QCursor::pos();
+    const QRect available = availableGeometryAt(anchor.isEmpty() ? pointer : anchor.center());
     const QSize size = sizeHint().expandedTo(minimumSize());
-    // Below the icon when it sits in the top half of the screen, above it otherwise.
-    int x = target.x() - size.width() / 2;
-    int y = anchor.isEmpty() ? target.y() + 8
-                             : (target.y() < available.center().y() ? anchor.bottom() + 6
-                                                                    : anchor.top() - 6 - size.height());
-    x = qBound(available.left(), x, qMax(available.left(), available.right() - size.width()));
-    y = qBound(available.top(), y, qMax(available.top(), available.bottom() - size.height()));
-    move(x, y);
+    move(WindowPlacement::popupNear(anchor, pointer, size, available).topLeft());
     show();
     raise();
     activateWindow();
@@ -363,19 +339,18 @@ void MenuBarSnapshotView::showAsWindow(const QRect &over)
     hide();
     setWindowed(true);
     adjustSize();
+    m_windowOver = over;
+    if (!m_windowPlacement) {
+        m_windowPlacement = new WindowFrameWatch(this, [this](const QMargins &frame) {
+            const QRect available =
+                availableGeometryAt(m_windowOver.isEmpty() ? QCursor::pos() : m_windowOver.center());
+            const QSize size = sizeHint().expandedTo(minimumSize());
+            setGeometry(WindowPlacement::besideWindow(m_windowOver, size, available, frame));
+        });
+    }
     // The native window first, so that its frame is known where the platform knows it.
     winId();
-    const QMargins margins = frameMargins(this);
-    const QRect available =
-        availableGeometryAt(over.isEmpty() ? QCursor::pos() : over.center()).marginsRemoved(margins);
-    const QSize size = sizeHint().expandedTo(minimumSize());
-    QRect placed(QPoint(), size);
-    if (over.isEmpty())
-        placed.moveCenter(available.center());
-    else
-        placed.moveTopRight(over.topRight() + QPoint(-24, 56));
-    placed = sheetGeometry(placed, size, size, available);
-    move(placed.topLeft() - QPoint(margins.left(), margins.top()));
+    m_windowPlacement->place();
     show();
     raise();
     activateWindow();
@@ -383,10 +358,32 @@ void MenuBarSnapshotView::showAsWindow(const QRect &over)
 
 void MenuBarSnapshotView::toggleNear(const QRect &anchor)
 {
-    if (isVisible())
+    if (isVisible()) {
         hide();
-    else
-        showNear(anchor);
+        return;
+    }
+    if (m_closedOnDeactivation.isValid() && m_closedOnDeactivation.msecsTo(m_clock()) < sameClickMs)
+        return;
+    showNear(anchor);
+}
+
+bool MenuBarSnapshotView::event(QEvent *event)
+{
+    // Like the desktop's tray pop-ups: a click elsewhere closes it. The framed window stays.
+    if (event->type() == QEvent::WindowDeactivate && !m_windowed && isVisible()) {
+        m_closedOnDeactivation = m_clock();
+        hide();
+    }
+    return QWidget::event(event);
+}
+
+void MenuBarSnapshotView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && !m_windowed) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void MenuBarSnapshotView::showEvent(QShowEvent *event)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Models/Clock.h"
 #include "Views/TerminologyGuideView.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <QWidget>
 
@@ -12,33 +14,34 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class SegmentedPicker;
+class WindowFrameWatch;
 
 // The tray panel: the verdict at a glance (state, score, both scores, top blocker, last
 // failed scan), the theme picker, Rescan (Ctrl+R), Export Proof, the update check and
 // build status, the dashboard terminology toggle and the terminology guide. 380 wide;
-// every showing starts the coordinator's automatic refresh.
+// every showing starts the coordinator's automatic refresh. Shown by the tray icon, it
+// closes like the desktop's other tray pop-ups: on Escape and when it loses activation.
 class MenuBarSnapshotView final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MenuBarSnapshotView)
 
 public:
+    // The clock times the closing on lost activation against the icon's toggle.
     MenuBarSnapshotView(DashboardViewModel *viewModel, AppUpdateService *updateService,
-                        QWidget *parent = nullptr);
+                        QWidget *parent = nullptr, Clock clock = systemNow);
 
     // Shows the panel as the tray's frameless pop-up near the icon's rectangle, or at the
     // pointer when that is empty.
     void showNear(const QRect &anchor);
+    // Hides the pop-up when shown, else shows it. A click on the icon first takes the
+    // activation from the pop-up, which closes it; the toggle that click then sends comes
+    // within a moment of that closing and leaves the pop-up closed.
     void toggleNear(const QRect &anchor);
     // Shows the panel in a small framed window of its own, at the top right of the given
     // window's rectangle: the way to it where the desktop has no tray.
     void showAsWindow(const QRect &over);
     bool isWindowed() const { return m_windowed; }
-
-    // Where a sheet of the given size goes over the panel: centred on it, then moved (and
-    // if need be shrunk, never below its minimum) to lie inside the screen's free area.
-    static QRect sheetGeometry(const QRect &panel, const QSize &sheet, const QSize &minimum,
-                               const QRect &available);
 
     QLabel *headerSymbol() const { return m_headerSymbol; }
     QString headerSymbolName() const { return m_headerSymbolName; }
@@ -63,6 +66,8 @@ public:
     TerminologyGuideView *terminologyGuide() const { return m_guide; }
 
 protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -98,5 +103,9 @@ private:
     QCheckBox *m_terminologyToggle = nullptr;
     QPushButton *m_guideButton = nullptr;
     QPointer<TerminologyGuideView> m_guide;
+    WindowFrameWatch *m_windowPlacement = nullptr;
+    QRect m_windowOver;
+    Clock m_clock;
+    QDateTime m_closedOnDeactivation;
     bool m_windowed = false;
 };
