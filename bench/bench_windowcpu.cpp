@@ -19,6 +19,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QMainWindow>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -49,12 +50,16 @@ public:
     QObject *backdrop = nullptr;
     long long frames = 0;
     long long paints = 0;
+    QMap<QString, int> tally;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint) {
             ++paints;
+            if (qEnvironmentVariableIsSet("BENCH_TALLY"))
+                tally[QString::fromLatin1(watched->metaObject()->className()) + u' ' +
+                      watched->objectName()]++;
             if (watched == backdrop)
                 ++frames;
         }
@@ -158,6 +163,7 @@ int main(int argc, char **argv)
 
     counter.frames = 0;
     counter.paints = 0;
+    counter.tally.clear();
     const double cpuBefore = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
@@ -166,5 +172,7 @@ int main(int argc, char **argv)
     const double cpu = cpuSeconds() - cpuBefore;
     std::printf("%.1f s shown: %.3f CPU s per s, %.1f backdrop frames per s, %.0f widget paints per s\n",
                 elapsed, cpu / elapsed, counter.frames / elapsed, counter.paints / elapsed);
+    for (auto it = counter.tally.cbegin(); it != counter.tally.cend(); ++it)
+        std::printf("%6d %s\n", it.value(), qPrintable(it.key()));
     return 0;
 }
