@@ -6,16 +6,129 @@
 #include "Views/Theme.h"
 #include "Views/ViewSettings.h"
 
-#include <QAbstractAnimation>
+#include <QEasingCurve>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QLabel>
-#include <QSequentialAnimationGroup>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Counts the paint events each watched widget receives.
+class PaintCounter final : public QObject
+{
+public:
+    QHash<const QObject *, int> paints;
+
+    void watch(QWidget *widget) { widget->installEventFilter(this); }
+    int total() const
+    {
+        int sum = 0;
+        for (int count : paints)
+            sum += count;
+        return sum;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints[watched];
+        return false;
+    }
+};
+
+// A window as the tab shell shows it: the drifting backdrop behind a scrolling page that
+// holds a card with a text, a button that lights up under the mouse, a selectable text
+// and a scroll area of its own. Those have grounds of their own, so what they show does
+// not depend on where the orbs are.
+struct CardWindow
+{
+    QWidget window;
+    AppBackdropView *backdrop = new AppBackdropView(VisualStyle::liquid, true, &window);
+    QScrollArea *page = new QScrollArea(&window);
+    PremiumCard *card = new PremiumCard;
+    QLabel *text = new QLabel(u"Before the change"_s);
+    QPushButton *button = new QPushButton(u"Point here"_s);
+    QLabel *selectable = new QLabel(u"Select these words"_s);
+    QScrollArea *inner = new QScrollArea;
+    PaintCounter backdropFrames;
+
+    CardWindow()
+    {
+        window.resize(600, 450);
+        backdrop->setGeometry(window.rect());
+        page->setGeometry(window.rect());
+        page->setFrameShape(QFrame::NoFrame);
+        page->setWidgetResizable(true);
+        page->viewport()->setAutoFillBackground(false);
+        auto *column = new QWidget;
+        auto *columnLayout = new QVBoxLayout(column);
+        columnLayout->setContentsMargins(22, 22, 22, 22);
+        columnLayout->addWidget(card);
+        columnLayout->addSpacing(700);
+        page->setWidget(column);
+        // The page is see-through, as the tab pages are.
+        column->setAutoFillBackground(false);
+
+        const QString ground = u"background: #203040; color: white; border: none; padding: 4px;"_s;
+        text->setStyleSheet(u"QLabel { %1 }"_s.arg(ground));
+        button->setStyleSheet(u"QPushButton { %1 } QPushButton:hover { background: #c03030; }"_s.arg(ground));
+        selectable->setStyleSheet(u"QLabel { %1 }"_s.arg(ground));
+        selectable->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        auto *lines = new QLabel;
+        lines->setStyleSheet(u"QLabel { %1 }"_s.arg(ground));
+        QStringList numbered;
+        for (int i = 1; i <= 30; ++i)
+            numbered.append(u"Line %1"_s.arg(i));
+        lines->setText(numbered.join(u'\n'));
+        inner->setWidget(lines);
+        inner->setFixedSize(220, 120);
+        for (QWidget *widget : {static_cast<QWidget *>(text), static_cast<QWidget *>(button),
+                                static_cast<QWidget *>(selectable), static_cast<QWidget *>(inner)})
+            card->contentLayout()->addWidget(widget);
+        backdrop->lower();
+        backdropFrames.watch(backdrop);
+    }
+
+    // Waits for the backdrop to paint the given number of further frames.
+    bool waitForFrames(int frames)
+    {
+        const int until = backdropFrames.total() + frames;
+        QElapsedTimer waited;
+        waited.start();
+        while (backdropFrames.total() < until && waited.elapsed() < 5000)
+            QTest::qWait(5);
+        return backdropFrames.total() >= until;
+    }
+
+    QRect placeOf(QWidget *widget) const { return {widget->mapTo(&window, QPoint()), widget->size()}; }
+    // What the window shows now in the place: the picture on the screen.
+    QImage onScreen(const QRect &place) const
+    {
+        const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+        return shown.copy(place).convertToFormat(QImage::Format_RGB32);
+    }
+    QImage onScreen(QWidget *widget) const { return onScreen(placeOf(widget)); }
+};
+
+QImage drawnAfresh(QWidget *widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
 
 class TestVisualChrome final : public QObject
 {
@@ -29,8 +142,14 @@ private slots:
     void backdropPaintsEachLook();
     void backdropDriftFollowsMotionAndStyle_data();
     void backdropDriftFollowsMotionAndStyle();
-    void backdropDriftPeriods();
+    void backdropDriftPeriodsAndEasing_data();
+    void backdropDriftPeriodsAndEasing();
     void backdropStyleChangeWhileShownStartsNoDrift();
+    void motionSwitchActsAtOnceWhileShown_data();
+    void motionSwitchActsAtOnceWhileShown();
+    void driftFramesRepaintNothingInsideACard();
+    void changeInsideACardShowsAtTheNextFrame_data();
+    void changeInsideACardShowsAtTheNextFrame();
     void scaffoldColumnWidth_data();
     void scaffoldColumnWidth();
     void cardHugsShortContentAndFillsForSpacers();
@@ -85,8 +204,9 @@ void TestVisualChrome::cardsRestyleAtOnceWhenTheStyleIsWritten()
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
 
-    auto centrePixel = [](PremiumCard *card) {
-        return card->grab().toImage().pixelColor(4, card->height() / 2);
+    // As the window shows it.
+    auto centrePixel = [&page](PremiumCard *card) {
+        return page.grab().toImage().pixelColor(card->mapTo(&page, QPoint(4, card->height() / 2)));
     };
     const QColor liquidFill = centrePixel(first);
 
@@ -154,30 +274,43 @@ void TestVisualChrome::backdropDriftFollowsMotionAndStyle()
         QTest::qWait(100);
         QCOMPARE(backdrop.orbOneOffset(), QPointF(170, -80));
         QCOMPARE(backdrop.orbTwoOffset(), QPointF(-180, 40));
-        QVERIFY(!backdrop.orbOneDrift());
+        QVERIFY(!backdrop.isDrifting());
     }
 }
 
-void TestVisualChrome::backdropDriftPeriods()
+// Each orb glides from rest to its far offset in one period and back in the next, eased
+// in and out, whatever the frame rate.
+void TestVisualChrome::backdropDriftPeriodsAndEasing_data()
 {
-    AppBackdropView backdrop(VisualStyle::liquid, true);
-    backdrop.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
-    const std::pair<const QSequentialAnimationGroup *, int> drifts[] = {{backdrop.orbOneDrift(), 8000},
-                                                                        {backdrop.orbTwoDrift(), 10000}};
-    for (const auto &[drift, periodMs] : drifts) {
-        QVERIFY(drift);
-        QCOMPARE(drift->state(), QAbstractAnimation::Running);
-        QCOMPARE(drift->loopCount(), -1);
-        QCOMPARE(drift->animationCount(), 2);
-        for (int leg = 0; leg < 2; ++leg) {
-            const auto *animation = qobject_cast<const QVariantAnimation *>(drift->animationAt(leg));
-            QCOMPARE(animation->duration(), periodMs);
-            QCOMPARE(animation->easingCurve().type(), QEasingCurve::InOutSine);
-            QCOMPARE(animation->startValue().toReal(), leg == 0 ? 0.0 : 1.0);
-            QCOMPARE(animation->endValue().toReal(), leg == 0 ? 1.0 : 0.0);
-        }
-    }
+    QTest::addColumn<int>("periodMs");
+    const QList<std::pair<const char *, int>> orbs = {{"orb one", AppBackdropView::orbOneDriftMs},
+                                                      {"orb two", AppBackdropView::orbTwoDriftMs}};
+    for (const auto &[name, periodMs] : orbs)
+        QTest::newRow(name) << periodMs;
+}
+
+void TestVisualChrome::backdropDriftPeriodsAndEasing()
+{
+    QFETCH(int, periodMs);
+    QCOMPARE(AppBackdropView::orbOneDriftMs, 8000);
+    QCOMPARE(AppBackdropView::orbTwoDriftMs, 10000);
+    const QEasingCurve easing(QEasingCurve::InOutSine);
+    const std::pair<qint64, qreal> points[] = {
+        {0, 0},
+        {periodMs / 4, easing.valueForProgress(0.25)},
+        {periodMs / 2, 0.5},
+        {periodMs - 1, easing.valueForProgress(qreal(periodMs - 1) / periodMs)},
+        {periodMs, 1},
+        {periodMs + periodMs / 4, 1 - easing.valueForProgress(0.25)},
+        {2 * periodMs, 0},
+        {7 * periodMs + periodMs / 2, 0.5},
+        {10 * periodMs, 0},
+    };
+    for (const auto &[elapsedMs, progress] : points)
+        QVERIFY2(qAbs(AppBackdropView::driftProgress(elapsedMs, periodMs) - progress) < 1e-9,
+                 qPrintable(QString::number(elapsedMs)));
+    // Eased: slow at the ends, fastest half way.
+    QVERIFY(easing.valueForProgress(0.25) < 0.2);
 }
 
 void TestVisualChrome::backdropStyleChangeWhileShownStartsNoDrift()
@@ -187,22 +320,172 @@ void TestVisualChrome::backdropStyleChangeWhileShownStartsNoDrift()
     QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
     backdrop.setStyle(VisualStyle::liquid);
     QTest::qWait(50);
-    QVERIFY(!backdrop.orbOneDrift());
+    QVERIFY(!backdrop.isDrifting());
     QCOMPARE(backdrop.orbOneOffset(), QPointF(170, -80));
     // The next showing applies the new look.
     backdrop.hide();
     backdrop.show();
-    QVERIFY(backdrop.orbOneDrift());
+    QVERIFY(backdrop.isDrifting());
     QTRY_VERIFY(backdrop.orbOneOffset() != QPointF(170, -80));
 
     // Going to classic and back swaps the look: the orbs come back at rest, not drifting.
     backdrop.setStyle(VisualStyle::classic);
     backdrop.setStyle(VisualStyle::liquid);
     QTest::qWait(50);
-    QVERIFY(!backdrop.orbOneDrift());
-    QVERIFY(!backdrop.orbTwoDrift());
+    QVERIFY(!backdrop.isDrifting());
+    QVERIFY(!backdrop.animateOrbOne());
     QCOMPARE(backdrop.orbOneOffset(), QPointF(170, -80));
     QCOMPARE(backdrop.orbTwoOffset(), QPointF(-180, 40));
+}
+
+void TestVisualChrome::motionSwitchActsAtOnceWhileShown_data()
+{
+    QTest::addColumn<int>("look");
+    QTest::addColumn<bool>("motionAtShowing");
+    QTest::newRow("liquid, shown with motion on") << int(VisualStyle::liquid) << true;
+    QTest::newRow("liquid, shown with motion off") << int(VisualStyle::liquid) << false;
+    QTest::newRow("classic, shown with motion on") << int(VisualStyle::classic) << true;
+}
+
+// Turned off, nothing moves any more; turned on, the liquid orbs drift again, all while
+// the backdrop stays shown.
+void TestVisualChrome::motionSwitchActsAtOnceWhileShown()
+{
+    QFETCH(int, look);
+    QFETCH(bool, motionAtShowing);
+    const bool liquid = VisualStyle(look) == VisualStyle::liquid;
+    AppBackdropView backdrop(VisualStyle(look), motionAtShowing);
+    backdrop.resize(500, 400);
+    backdrop.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
+    const auto atRest = [&] {
+        return backdrop.orbOneOffset() == QPointF(170, -80) && backdrop.orbTwoOffset() == QPointF(-180, 40) &&
+               !backdrop.animateOrbOne() && !backdrop.animateOrbTwo() && !backdrop.isDrifting();
+    };
+    if (motionAtShowing && liquid)
+        QTRY_VERIFY(!atRest());
+
+    for (int round = 0; round < 2; ++round) {
+        backdrop.setMotionEnabled(false);
+        QVERIFY(atRest());
+        QTest::qWait(3 * AppBackdropView::frameIntervalMs);
+        QVERIFY(atRest());
+
+        backdrop.setMotionEnabled(true);
+        QCOMPARE(backdrop.isDrifting(), liquid);
+        QCOMPARE(backdrop.animateOrbOne(), liquid);
+        QCOMPARE(backdrop.animateOrbTwo(), liquid);
+        if (liquid) {
+            QTRY_VERIFY(backdrop.orbOneOffset() != QPointF(170, -80));
+            QTRY_VERIFY(backdrop.orbTwoOffset() != QPointF(-180, 40));
+        } else {
+            QTest::qWait(3 * AppBackdropView::frameIntervalMs);
+            QVERIFY(atRest());
+        }
+    }
+}
+
+// The backdrop drifts behind the card and shows through it, but none of the widgets in
+// the card is painted again for it.
+void TestVisualChrome::driftFramesRepaintNothingInsideACard()
+{
+    CardWindow shown;
+    shown.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+    QVERIFY(shown.waitForFrames(3));
+
+    PaintCounter inCard;
+    inCard.watch(shown.card);
+    for (QWidget *child : shown.card->findChildren<QWidget *>())
+        inCard.watch(child);
+    const QImage cardBefore = shown.onScreen(shown.card);
+    const QPointF orbOneBefore = shown.backdrop->orbOneOffset();
+    QTRY_VERIFY((shown.backdrop->orbOneOffset() - orbOneBefore).manhattanLength() > 30);
+    QVERIFY(shown.waitForFrames(1));
+    QCOMPARE(inCard.total(), 0);
+    QVERIFY(shown.onScreen(shown.card) != cardBefore);
+}
+
+namespace {
+
+enum class CardChange
+{
+    text,
+    hover,
+    selection,
+    innerScroll,
+    pageScroll
+};
+
+} // namespace
+
+void TestVisualChrome::changeInsideACardShowsAtTheNextFrame_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::newRow("a label's text") << int(CardChange::text);
+    QTest::newRow("a hover") << int(CardChange::hover);
+    QTest::newRow("a selection") << int(CardChange::selection);
+    QTest::newRow("a scroll inside the card") << int(CardChange::innerScroll);
+    QTest::newRow("a scroll of the page") << int(CardChange::pageScroll);
+}
+
+// The window shows the changed widget as it draws itself now, from the next frame on.
+void TestVisualChrome::changeInsideACardShowsAtTheNextFrame()
+{
+    QFETCH(int, change);
+    CardWindow shown;
+    shown.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+    QVERIFY(shown.waitForFrames(3));
+
+    QWidget *changed = nullptr;
+    switch (CardChange(change)) {
+    case CardChange::text:
+        changed = shown.text;
+        break;
+    case CardChange::hover:
+        changed = shown.button;
+        break;
+    case CardChange::selection:
+        changed = shown.selectable;
+        break;
+    case CardChange::innerScroll:
+        changed = shown.inner->viewport();
+        break;
+    case CardChange::pageScroll:
+        changed = shown.text;
+        break;
+    }
+    const QRect place = shown.placeOf(changed);
+    const QImage before = shown.onScreen(place);
+    QCOMPARE(before, drawnAfresh(changed));
+
+    switch (CardChange(change)) {
+    case CardChange::text:
+        shown.text->setText(u"After the change"_s);
+        break;
+    case CardChange::hover:
+        QTest::mouseMove(shown.button, shown.button->rect().center());
+        QTRY_VERIFY(shown.button->underMouse());
+        break;
+    case CardChange::selection:
+        shown.selectable->setSelection(0, 6);
+        QVERIFY(shown.selectable->hasSelectedText());
+        break;
+    case CardChange::innerScroll:
+        shown.inner->verticalScrollBar()->setValue(60);
+        break;
+    case CardChange::pageScroll:
+        shown.page->verticalScrollBar()->setValue(20);
+        break;
+    }
+    QVERIFY(shown.waitForFrames(1));
+    const QImage next = shown.onScreen(changed);
+    QCOMPARE(next, drawnAfresh(changed));
+    QVERIFY(shown.onScreen(place) != before);
+    // And the frames after it do not bring back the earlier picture.
+    QVERIFY(shown.waitForFrames(2));
+    QCOMPARE(shown.onScreen(changed), drawnAfresh(changed));
 }
 
 void TestVisualChrome::scaffoldColumnWidth_data()

@@ -2,11 +2,11 @@
 
 #include "Views/Theme.h"
 
+#include <QEasingCurve>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRadialGradient>
-#include <QSequentialAnimationGroup>
-#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -66,11 +66,8 @@ AppBackdropView::AppBackdropView(VisualStyle style, bool motionEnabled, QWidget 
     setObjectName(QStringLiteral("appBackdrop"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-AppBackdropView::~AppBackdropView()
-{
-    stopDrift();
+    m_frameTimer.setInterval(frameIntervalMs);
+    connect(&m_frameTimer, &QTimer::timeout, this, &AppBackdropView::showFrame);
 }
 
 void AppBackdropView::setStyle(VisualStyle style)
@@ -80,14 +77,20 @@ void AppBackdropView::setStyle(VisualStyle style)
     m_style = style;
     // The look is swapped, not carried on: new orbs appear at rest until the next showing.
     stopDrift();
-    m_orbOneProgress = 0;
-    m_orbTwoProgress = 0;
+    m_background = QPixmap();
     update();
 }
 
 void AppBackdropView::setMotionEnabled(bool enabled)
 {
+    if (enabled == m_motionEnabled)
+        return;
     m_motionEnabled = enabled;
+    // Motion off must leave nothing moving on screen.
+    if (!enabled)
+        stopDrift();
+    else if (isVisible() && m_style == VisualStyle::liquid)
+        startDrift();
 }
 
 QPointF AppBackdropView::orbOneOffset() const
@@ -100,85 +103,129 @@ QPointF AppBackdropView::orbTwoOffset() const
     return lerp(orbTwoShape.restOffset, orbTwoShape.movedOffset, m_orbTwoProgress);
 }
 
+qreal AppBackdropView::driftProgress(qint64 elapsedMs, int periodMs)
+{
+    static const QEasingCurve easing(QEasingCurve::InOutSine);
+    const qint64 leg = elapsedMs / periodMs;
+    const qreal eased = easing.valueForProgress(qreal(elapsedMs % periodMs) / periodMs);
+    return leg % 2 == 0 ? eased : 1 - eased;
+}
+
 void AppBackdropView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (!m_motionEnabled || m_style != VisualStyle::liquid)
         return;
-    if (m_orbOneDrift) {
-        m_orbOneDrift->resume();
-        m_orbTwoDrift->resume();
+    if (m_driftStarted) {
+        // Nothing drifted while unseen: carry on from where the orbs were.
+        m_sinceShown.start();
+        m_frameTimer.start();
         return;
     }
-    m_animateOrbOne = !m_animateOrbOne;
-    m_orbOneDrift = startDrift(m_orbOneProgress, orbOneDriftMs);
-    m_animateOrbTwo = !m_animateOrbTwo;
-    m_orbTwoDrift = startDrift(m_orbTwoProgress, orbTwoDriftMs);
+    startDrift();
 }
 
 void AppBackdropView::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    // Nothing drifts while unseen; the next showing carries on from here.
-    if (m_orbOneDrift) {
-        m_orbOneDrift->pause();
-        m_orbTwoDrift->pause();
+    if (m_frameTimer.isActive()) {
+        m_driftedBeforeMs = driftedMs();
+        m_sinceShown.invalidate();
+        m_frameTimer.stop();
     }
 }
 
-// Glides from wherever the orb is to the far offset and back, ease-in-out, forever.
-QSequentialAnimationGroup *AppBackdropView::startDrift(qreal &progress, int durationMs)
+void AppBackdropView::startDrift()
 {
-    auto *group = new QSequentialAnimationGroup(this);
-    for (const auto &[from, to] : {std::pair{0.0, 1.0}, std::pair{1.0, 0.0}}) {
-        auto *leg = new QVariantAnimation(group);
-        leg->setStartValue(from);
-        leg->setEndValue(to);
-        leg->setDuration(durationMs);
-        leg->setEasingCurve(QEasingCurve::InOutSine);
-        connect(leg, &QVariantAnimation::valueChanged, this, [this, &progress](const QVariant &value) {
-            progress = value.toReal();
-            if (m_style == VisualStyle::liquid)
-                update();
-        });
-        group->addAnimation(leg);
-    }
-    group->setLoopCount(-1);
-    group->start();
-    return group;
+    stopDrift();
+    m_animateOrbOne = true;
+    m_animateOrbTwo = true;
+    m_driftStarted = true;
+    m_sinceShown.start();
+    m_frameTimer.start();
 }
 
 void AppBackdropView::stopDrift()
 {
-    for (QSequentialAnimationGroup **drift : {&m_orbOneDrift, &m_orbTwoDrift}) {
-        if (*drift) {
-            (*drift)->stop();
-            delete *drift;
-            *drift = nullptr;
-        }
-    }
+    const QRegion was = QRegion(orbRect(m_orbOne, orbOneOffset())) + orbRect(m_orbTwo, orbTwoOffset());
+    m_frameTimer.stop();
+    m_driftStarted = false;
+    m_driftedBeforeMs = 0;
+    m_sinceShown.invalidate();
+    m_animateOrbOne = false;
+    m_animateOrbTwo = false;
+    m_orbOneProgress = 0;
+    m_orbTwoProgress = 0;
+    if (m_style == VisualStyle::liquid)
+        update(was + orbRect(m_orbOne, orbOneOffset()) + orbRect(m_orbTwo, orbTwoOffset()));
 }
 
-void AppBackdropView::paintEvent(QPaintEvent *)
+qint64 AppBackdropView::driftedMs() const
 {
-    QPainter painter(this);
+    return m_driftedBeforeMs + (m_sinceShown.isValid() ? m_sinceShown.elapsed() : 0);
+}
+
+void AppBackdropView::showFrame()
+{
+    const QRect oneWas = orbRect(m_orbOne, orbOneOffset());
+    const QRect twoWas = orbRect(m_orbTwo, orbTwoOffset());
+    const qint64 drifted = driftedMs();
+    m_orbOneProgress = driftProgress(drifted, orbOneDriftMs);
+    m_orbTwoProgress = driftProgress(drifted, orbTwoDriftMs);
+    // Only where the orbs were and are: the rest of the window stays as it is.
+    update(QRegion(oneWas | orbRect(m_orbOne, orbOneOffset())) +
+           (twoWas | orbRect(m_orbTwo, orbTwoOffset())));
+}
+
+QRect AppBackdropView::orbRect(const QPixmap &orb, QPointF offset) const
+{
+    const QPointF centre = QRectF(rect()).center() + offset;
+    return QRect((centre - QPointF(orb.width(), orb.height()) / 2).toPoint(), orb.size());
+}
+
+void AppBackdropView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_background = QPixmap();
+}
+
+const QPixmap &AppBackdropView::background()
+{
+    if (m_background.size() == size())
+        return m_background;
+    m_background = QPixmap(size());
+    QPainter painter(&m_background);
     const QRectF area = rect();
+    QLinearGradient gradient;
     if (m_style == VisualStyle::classic) {
-        QLinearGradient gradient(area.topLeft(), area.bottomLeft());
+        gradient = QLinearGradient(area.topLeft(), area.bottomLeft());
         gradient.setColorAt(0, Theme::srgb(0.09, 0.12, 0.18));
         gradient.setColorAt(1, Theme::srgb(0.04, 0.05, 0.10));
-        painter.fillRect(area, gradient);
-        return;
+    } else {
+        gradient = QLinearGradient(area.topLeft(), area.bottomRight());
+        gradient.setColorAt(0, Theme::srgb(0.04, 0.10, 0.16));
+        gradient.setColorAt(1, Theme::srgb(0.01, 0.03, 0.07));
     }
-    QLinearGradient gradient(area.topLeft(), area.bottomRight());
-    gradient.setColorAt(0, Theme::srgb(0.04, 0.10, 0.16));
-    gradient.setColorAt(1, Theme::srgb(0.01, 0.03, 0.07));
     painter.fillRect(area, gradient);
-    const QPointF centre = area.center();
-    for (const auto &[pixmap, offset] :
-         {std::pair{&m_orbOne, orbOneOffset()}, std::pair{&m_orbTwo, orbTwoOffset()}}) {
-        const QPointF orbCentre = centre + offset;
-        painter.drawPixmap(
-            QPointF(orbCentre.x() - pixmap->width() / 2.0, orbCentre.y() - pixmap->height() / 2.0), *pixmap);
+    return m_background;
+}
+
+void AppBackdropView::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    // One rectangle of the frame at a time: Qt copies and blends images clipped to a plain
+    // rectangle on this thread, but hands a taller region's rows to its thread pool.
+    for (const QRect &part : event->region()) {
+        painter.setClipRect(part);
+        // The gradient does not move: drawn once, then copied where the frame needs it.
+        painter.drawPixmap(part, background(), part);
+        if (m_style == VisualStyle::classic)
+            continue;
+        for (const auto &[pixmap, offset] :
+             {std::pair{&m_orbOne, orbOneOffset()}, std::pair{&m_orbTwo, orbTwoOffset()}}) {
+            const QRect where = orbRect(*pixmap, offset);
+            if (where.intersects(part))
+                painter.drawPixmap(where.topLeft(), *pixmap);
+        }
     }
 }

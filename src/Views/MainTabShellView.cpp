@@ -9,6 +9,7 @@
 #include "Views/ElidedLabel.h"
 #include "Views/FAQView.h"
 #include "Views/IncidentCenterView.h"
+#include "Views/LayerCacheEffect.h"
 #include "Views/SafetyExplainerView.h"
 #include "Views/SymbolIcons.h"
 #include "Views/SystemStatusView.h"
@@ -96,6 +97,8 @@ QWidget *MainTabShellView::buildTabBar()
 {
     auto *bar = new TabBarStrip(this);
     bar->setObjectName(u"tabBar"_s);
+    // Drawn from a picture while only the backdrop behind it moves.
+    bar->setGraphicsEffect(new LayerCacheEffect);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 12, 16, 10);
     row->setSpacing(12);

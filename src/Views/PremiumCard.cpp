@@ -1,5 +1,6 @@
 #include "Views/PremiumCard.h"
 
+#include "Views/LayerCacheEffect.h"
 #include "Views/Theme.h"
 #include "Views/ViewSettings.h"
 
@@ -15,6 +16,8 @@ PremiumCard::PremiumCard(QWidget *parent)
     m_content->setSpacing(12);
     m_content->setContentsMargins(16, 16, 16, 16);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+    // The card and its texts are drawn from a picture while only the backdrop behind moves.
+    setGraphicsEffect(new LayerCacheEffect);
     // Read once here and again on every change, not on every paint.
     connect(&ViewSettings::instance(), &ViewSettings::visualStyleChanged, this, [this] {
         m_style = ViewSettings::instance().visualStyle();
