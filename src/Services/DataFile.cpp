@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 DataFile::DataFile(QString path, Clock clock) : m_path(std::move(path)), m_clock(std::move(clock)) {}
@@ -47,6 +49,33 @@ std::optional<QJsonArray> DataFile::readArray()
         return std::nullopt;
     }
     return document.array();
+}
+
+bool DataFile::isTemporaryName(QStringView name, QStringView target)
+{
+    // QSaveFile names its temporary file as QTemporaryFile does: the target's name, a dot
+    // and six characters from A-Z, a-z and 0-9.
+    constexpr qsizetype randomLength = 6;
+    if (name.size() != target.size() + 1 + randomLength || !name.startsWith(target) ||
+        name.at(target.size()) != u'.')
+        return false;
+    const QStringView random = name.last(randomLength);
+    return std::all_of(random.begin(), random.end(), [](QChar c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+    });
+}
+
+void DataFile::removeLeftovers(const QString &path)
+{
+    const QFileInfo file(path);
+    const QDir folder = file.dir();
+    const QStringList names = folder.entryList({file.fileName() + u".*"_s}, QDir::Files | QDir::Hidden);
+    for (const QString &name : names) {
+        const QFileInfo leftover(folder.filePath(name));
+        // A link is never ours: QSaveFile makes regular files.
+        if (isTemporaryName(name, file.fileName()) && !leftover.isSymLink())
+            QFile::remove(leftover.filePath());
+    }
 }
 
 bool DataFile::keepDamagedCopy()

@@ -39,6 +39,12 @@ public:
     // On failure errorText, when given, receives the system's description.
     static bool writeAtomically(const QString &path, const QByteArray &data, QString *errorText = nullptr);
 
+    // Whether name is what a save of the file target leaves beside it while it runs (and
+    // after a kill): target + "." + six letters or digits.
+    static bool isTemporaryName(QStringView name, QStringView target);
+    // Removes the files a killed save of path left beside it, and nothing else.
+    static void removeLeftovers(const QString &path);
+
 private:
     bool keepDamagedCopy();
 

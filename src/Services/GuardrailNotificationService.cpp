@@ -6,16 +6,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-const QString enabledKey = u"guardrailNotificationsEnabled"_s;
-const QString lastVerdictKey = u"lastKnownSafeToClose"_s;
-
-} // namespace
-
 GuardrailNotificationService::GuardrailNotificationService(QDBusConnection bus, QObject *parent)
-    : QObject(parent)
-    , m_center(std::make_unique<FreedesktopNotificationCenter>(std::move(bus)))
+    : QObject(parent), m_center(std::make_unique<FreedesktopNotificationCenter>(std::move(bus)))
 {
 }
 
@@ -30,20 +22,20 @@ QString GuardrailNotificationService::body(const SyncHealthReport &report)
 {
     if (report.safeToClose)
         return u"All core criteria are passing. Safe to close is now green."_s;
-    const QString topIssue = report.blockers.isEmpty() ? u"Blocking issue"_s : ::title(report.blockers.first().reason);
+    const QString topIssue =
+        report.blockers.isEmpty() ? u"Blocking issue"_s : ::title(report.blockers.first().reason);
     return u"Safe to close is now red/yellow. Top issue: "_s + topIssue + u'.';
 }
 
 void GuardrailNotificationService::storeVerdict(bool safe)
 {
-    UserDefaults::setValue(lastVerdictKey, safe);
+    UserDefaults::setLastKnownSafeToClose(safe);
 }
 
 void GuardrailNotificationService::notifyStatusTransition(std::optional<bool> previousSafe,
                                                           const SyncHealthReport &report)
 {
-    // Absent, or a value of another kind, counts as off.
-    if (!UserDefaults::boolean(enabledKey).value_or(false)) {
+    if (!UserDefaults::notificationsEnabled()) {
         // Switched off: the stored verdict stays what it was.
         emit transitionHandled();
         return;
