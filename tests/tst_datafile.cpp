@@ -150,6 +150,8 @@ private slots:
     void unreadableFileIsKeptBeforeFirstWrite_data();
     void unreadableFileIsKeptBeforeFirstWrite();
     void earlierDamagedCopyIsNeverOverwritten();
+    void storeRemovesItsSaveLeftoversAtStart_data();
+    void storeRemovesItsSaveLeftoversAtStart();
     void killedWriterLeavesOldOrNewFileComplete();
 
 private:
@@ -465,6 +467,50 @@ void TestDataFile::earlierDamagedCopyIsNeverOverwritten()
     QCOMPARE(readBytes(earlier), QByteArray("first damage"));
     QCOMPARE(readBytes(earlier + u"-2"_s), QByteArray("second damage"));
     QCOMPARE(damagedCopies(path).size(), 2);
+}
+
+void TestDataFile::storeRemovesItsSaveLeftoversAtStart_data()
+{
+    QTest::addColumn<QString>("store");
+    for (const char *store : {"watchlist", "history", "incidents"})
+        QTest::newRow(store) << QString::fromLatin1(store);
+}
+
+void TestDataFile::storeRemovesItsSaveLeftoversAtStart()
+{
+    QFETCH(QString, store);
+    const QString name = store + u".json"_s;
+    const QString path = tempPath(name);
+    changeStore(store, path, 1);
+    const QByteArray stored = readBytes(path);
+
+    // What a save killed between its temporary file's link and its rename leaves.
+    const QStringList leftovers{name + u".aB3xY9"_s, name + u".ZZZZZZ"_s, name + u".000000"_s};
+    for (const QString &leftover : leftovers)
+        writeBytes(tempPath(leftover), stored);
+    const QStringList others{
+        name + u".bak"_s,    name + u".ABCDEFG"_s,   name + u".ABCDE"_s,
+        name + u".AB-DEF"_s, name + u".ÄBCDEF"_s,    name + u".damaged-"_s + fixedStamp,
+        name + u"ABCDEF"_s,  u"other.json.ABCDEF"_s, store + u".ABCDEF"_s,
+    };
+    for (const QString &other : others)
+        writeBytes(tempPath(other), "kept");
+    // Neither a folder nor a link of that pattern is a file a save left.
+    QVERIFY(QDir().mkpath(tempPath(name + u".FOLDER"_s)));
+    const QString linkTarget = tempPath(u"target"_s);
+    writeBytes(linkTarget, "target");
+    QVERIFY(QFile::link(linkTarget, tempPath(name + u".LINKED"_s)));
+
+    changeStore(store, path, 2);
+
+    QStringList expected = others;
+    expected << name << name + u".FOLDER"_s << name + u".LINKED"_s << u"target"_s;
+    expected.sort();
+    QCOMPARE(folderEntries(m_dir->path()), expected);
+    for (const QString &other : others)
+        QCOMPARE(readBytes(tempPath(other)), QByteArray("kept"));
+    QCOMPARE(readBytes(linkTarget), QByteArray("target"));
+    QVERIFY(readBytes(path).size() > stored.size());
 }
 
 void TestDataFile::killedWriterLeavesOldOrNewFileComplete()

@@ -10,7 +10,9 @@
 // One data file of a store: read whole at start, rewritten whole and atomically
 // after every change, failures swallowed. A file that was there but could not be
 // read or decoded is damaged: before the first save replaces it, it is moved
-// aside as "<name>.damaged-<UTC time>", and such copies are never deleted.
+// aside as "<name>.damaged-<UTC time>", and such copies are never deleted. A save killed
+// between naming its temporary file and renaming it leaves "<name>.XXXXXX"; the stores
+// remove such files at start.
 class DataFile final
 {
 public:

@@ -15,6 +15,7 @@ IncidentStore::IncidentStore(std::optional<QString> filePath, QObject *parent, C
       m_file(filePath ? std::move(*filePath) : DataFile::defaultPath(u"incidents.json"_s), clock),
       m_clock(std::move(clock))
 {
+    DataFile::removeLeftovers(m_file.path());
     // Loaded as written: no sorting, no cap, duplicates and odd fields kept.
     if (const auto array = m_file.readArray()) {
         if (auto decoded = decodeRecordList<IncidentRecord>(*array))

@@ -7,6 +7,7 @@ using namespace Qt::StringLiterals;
 ScanHistoryStore::ScanHistoryStore(std::optional<QString> filePath, QObject *parent, Clock clock)
     : QObject(parent), m_file(filePath ? std::move(*filePath) : defaultStoragePath(), std::move(clock))
 {
+    DataFile::removeLeftovers(m_file.path());
     // Loaded as written: neither sorted nor trimmed, and nothing is written at start.
     if (const auto array = m_file.readArray()) {
         if (auto decoded = decodeRecordList<ScanSnapshot>(*array))

@@ -32,6 +32,7 @@ WatchlistStore::WatchlistStore(std::optional<QString> filePath, QString homePath
     : QObject(parent), m_file(filePath ? std::move(*filePath) : defaultStoragePath(), std::move(clock)),
       m_homePath(std::move(homePath))
 {
+    DataFile::removeLeftovers(m_file.path());
     // Loaded as written: the file's order stands until the next addition.
     if (const auto array = m_file.readArray()) {
         if (auto decoded = decodeRecordList<WatchFolder>(*array))
