@@ -19,10 +19,7 @@ DataFile::DataFile(QString path, Clock clock) : m_path(std::move(path)), m_clock
 
 QString DataFile::dataFolder()
 {
-    QString base = UserLocations::dataHome();
-    if (base.isEmpty())
-        base = QDir::homePath() + u"/Library/Application Support"_s;
-    return base + u"/com.tarnfield.Syncwarden"_s;
+    return UserLocations::dataHome() + u"/com.tarnfield.Syncwarden"_s;
 }
 
 QString DataFile::defaultPath(const QString &fileName)

@@ -7,7 +7,8 @@
 using namespace Qt::StringLiterals;
 
 GuardrailNotificationService::GuardrailNotificationService(QDBusConnection bus, QObject *parent)
-    : QObject(parent), m_center(std::make_unique<FreedesktopNotificationCenter>(std::move(bus)))
+    : QObject(parent)
+    , m_center(std::make_unique<FreedesktopNotificationCenter>(std::move(bus)))
 {
 }
 
@@ -22,8 +23,7 @@ QString GuardrailNotificationService::body(const SyncHealthReport &report)
 {
     if (report.safeToClose)
         return u"All core criteria are passing. Safe to close is now green."_s;
-    const QString topIssue =
-        report.blockers.isEmpty() ? u"Blocking issue"_s : ::title(report.blockers.first().reason);
+    const QString topIssue = report.blockers.isEmpty() ? u"Blocking issue"_s : ::title(report.blockers.first().reason);
     return u"Safe to close is now red/yellow. Top issue: "_s + topIssue + u'.';
 }
 

@@ -1,6 +1,7 @@
 #include "Services/WatchlistStore.h"
 
 #include "Models/JsonCodec.h"
+#include "Platform/UserLocations.h"
 
 #include <QCollator>
 #include <QFileInfo>
@@ -13,8 +14,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString cloudDriveName = u"iCloud Drive"_s;
-const QString cloudDriveSuffix = u"/Library/Mobile Documents/com~apple~CloudDocs"_s;
-const QString cloudContainers = u"/Library/Mobile Documents/"_s;
 
 // A URL's path as the folder is listed: no trailing slash, except for the root itself.
 QString urlPath(const QUrl &url)
@@ -51,7 +50,8 @@ QString WatchlistStore::defaultStoragePath()
 QString WatchlistStore::folderName(const QString &path)
 {
     // Everything in iCloud Drive, or in any app's cloud container, is shown as iCloud Drive.
-    if (path.contains(cloudDriveSuffix) || path.contains(cloudContainers))
+    if (path.contains(UserLocations::cloudDriveBelowHome) ||
+        path.contains(UserLocations::cloudContainersBelowHome))
         return cloudDriveName;
     if (path == u"/"_s)
         return path;
@@ -100,7 +100,7 @@ void WatchlistStore::bootstrapDefaultFolderIfNeeded()
 
 std::optional<WatchFolder> WatchlistStore::defaultFolder() const
 {
-    const QString path = m_homePath + cloudDriveSuffix;
+    const QString path = UserLocations::cloudDriveRoot(m_homePath);
     if (!QFileInfo::exists(path))
         return std::nullopt;
     return WatchFolder{QUuid::createUuid(), cloudDriveName, path};
