@@ -4,6 +4,7 @@
 #include "Platform/FolderSync.h"
 #include "Platform/RegularFile.h"
 #include "Platform/UserLocations.h"
+#include "Services/DataFileWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,8 @@ QString DataFile::defaultPath(const QString &fileName)
 
 std::optional<QJsonArray> DataFile::readArray()
 {
+    // A store made afresh reads what was saved before it; at start nothing is waiting.
+    DataFileWriter::instance().waitForIdle();
     // Anything but a regular file reads as damaged, and a file too large for any list of
     // ours too: reading it whole could exhaust memory.
     const RegularFile::Content content = RegularFile::readWhole(m_path, maximumFileSize);
@@ -95,6 +98,17 @@ bool DataFile::write(const QJsonArray &array)
         m_damaged = false;
     }
     return writeAtomically(m_path, JsonCodec::encodePretty(array));
+}
+
+void DataFile::save(const std::shared_ptr<DataFile> &file, std::function<QJsonArray()> encode)
+{
+    DataFileWriter::instance().enqueue(file->path(),
+                                       [file, encode = std::move(encode)] { file->write(encode()); });
+}
+
+void DataFile::removeLeftoversLater(const QString &path)
+{
+    DataFileWriter::instance().enqueue({}, [path] { removeLeftovers(path); });
 }
 
 bool DataFile::writeAtomically(const QString &path, const QByteArray &data, QString *errorText)

@@ -28,16 +28,17 @@ QString urlPath(const QUrl &url)
 
 WatchlistStore::WatchlistStore(std::optional<QString> filePath, QString homePath, QObject *parent,
                                Clock clock)
-    : QObject(parent), m_file(filePath ? std::move(*filePath) : defaultStoragePath(), std::move(clock)),
+    : QObject(parent), m_file(std::make_shared<DataFile>(
+                           filePath ? std::move(*filePath) : defaultStoragePath(), std::move(clock))),
       m_homePath(std::move(homePath))
 {
-    DataFile::removeLeftovers(m_file.path());
+    DataFile::removeLeftoversLater(m_file->path());
     // Loaded as written: the file's order stands until the next addition.
-    if (const auto array = m_file.readArray()) {
+    if (const auto array = m_file->readArray()) {
         if (auto decoded = decodeRecordList<WatchFolder>(*array))
             m_folders = std::move(*decoded);
         else
-            m_file.markDamaged();
+            m_file->markDamaged();
     }
     bootstrapDefaultFolderIfNeeded();
 }
@@ -108,6 +109,5 @@ std::optional<WatchFolder> WatchlistStore::defaultFolder() const
 
 void WatchlistStore::save()
 {
-    // A failed write is dropped; the next change writes the whole list again.
-    m_file.write(encodeRecordList(m_folders));
+    DataFile::save(m_file, [folders = m_folders] { return encodeRecordList(folders); });
 }
