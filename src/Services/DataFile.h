@@ -9,13 +9,13 @@
 #include <memory>
 #include <optional>
 
-// One data file of a store: read whole at start, rewritten whole and atomically
-// after every change, failures swallowed. After construction it is used only on the
-// writer thread. A file that was there but could not be
-// read or decoded is damaged: before the first save replaces it, it is moved
-// aside as "<name>.damaged-<UTC time>", and such copies are never deleted. A save killed
-// between naming its temporary file and renaming it leaves "<name>.XXXXXX"; the stores
-// remove such files at start.
+// One data file of a store: read whole at start, rewritten whole and atomically after
+// every change, failures swallowed; after construction a store's file is used only on the
+// DataFileWriter's thread. A file that was there but could not be read or decoded is
+// damaged: before the first save replaces it, it is moved aside as
+// "<name>.damaged-<UTC time>", and such copies are never deleted. A save killed between
+// naming its temporary file and renaming it leaves "<name>.XXXXXX"; the stores remove
+// such files at start.
 class DataFile final
 {
 public:
