@@ -1,5 +1,7 @@
-// Time of one history record on a full history, save included, and of one watchlist
-// addition: both run on the GUI thread (a record once per refresh).
+// Time of one history record on a full history and of one watchlist addition: what runs
+// on the GUI thread (the change; a record once per refresh), and the time until the
+// DataFileWriter has encoded and written the file.
+#include "Services/DataFileWriter.h"
 #include "Services/ScanHistoryStore.h"
 #include "Services/WatchlistStore.h"
 
@@ -50,24 +52,33 @@ int main(int argc, char **argv)
     ScanHistoryStore history(historyPath);
     for (int i = 0; i < ScanHistoryStore::maximumSnapshots; ++i)
         history.record(report);
+    DataFileWriter::instance().waitForIdle();
     QList<qint64> times;
+    QList<qint64> written;
     for (int run = 0; run < 300; ++run) {
         QElapsedTimer timer;
         timer.start();
         history.record(report);
         times.append(timer.nsecsElapsed());
+        DataFileWriter::instance().waitForIdle();
+        written.append(timer.nsecsElapsed());
     }
-    printTimes("history record + save, 200 entries", times, QFileInfo(historyPath).size());
+    printTimes("history record, GUI thread, 200 entries", times, QFileInfo(historyPath).size());
+    printTimes("history record until written", written, QFileInfo(historyPath).size());
 
     const QString watchlistPath = dir.filePath(u"watchlist.json"_s);
     WatchlistStore watchlist(watchlistPath, dir.path());
     times.clear();
+    written.clear();
     for (int i = 0; i < 100; ++i) {
         QElapsedTimer timer;
         timer.start();
         watchlist.addFolder(QUrl::fromLocalFile(u"/home/someone/Folder %1"_s.arg(i * 7919 % 1000)));
         times.append(timer.nsecsElapsed());
+        DataFileWriter::instance().waitForIdle();
+        written.append(timer.nsecsElapsed());
     }
-    printTimes("watchlist add + sort + save, up to 100 folders", times, QFileInfo(watchlistPath).size());
+    printTimes("watchlist add + sort, GUI thread, up to 100 folders", times, QFileInfo(watchlistPath).size());
+    printTimes("watchlist add until written", written, QFileInfo(watchlistPath).size());
     return 0;
 }

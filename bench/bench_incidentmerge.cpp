@@ -1,5 +1,6 @@
-// Time of one incident merge on a full register, save included: it runs on the
-// GUI thread once per refresh.
+// Time of one incident merge on a full register (once per refresh): what runs on the GUI
+// thread (the merge), and the time until the DataFileWriter has encoded and written the file.
+#include "Services/DataFileWriter.h"
 #include "Services/IncidentStore.h"
 
 #include <QCoreApplication>
@@ -39,16 +40,24 @@ int main(int argc, char **argv)
                         u"detail"_s, start});
     }
     constexpr int runs = 200;
+    DataFileWriter::instance().waitForIdle();
     QList<qint64> times;
+    QList<qint64> written;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
         store.merge(refresh, start.addSecs(100 + run));
         times.append(timer.nsecsElapsed());
+        DataFileWriter::instance().waitForIdle();
+        written.append(timer.nsecsElapsed());
     }
-    std::sort(times.begin(), times.end());
-    std::printf("incident merge + save, %lld records: median %.3f ms, p95 %.3f ms, max %.3f ms\n",
-                static_cast<long long>(store.records().size()), times.at(runs / 2) / 1e6,
-                times.at(runs * 95 / 100) / 1e6, times.last() / 1e6);
+    const auto print = [&store](const char *what, QList<qint64> list) {
+        std::sort(list.begin(), list.end());
+        std::printf("incident merge, %s, %lld records: median %.3f ms, p95 %.3f ms, max %.3f ms\n", what,
+                    static_cast<long long>(store.records().size()), list.at(runs / 2) / 1e6,
+                    list.at(runs * 95 / 100) / 1e6, list.last() / 1e6);
+    };
+    print("GUI thread", times);
+    print("until written", written);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "SyncwardenApp.h"
 
+#include "Platform/TerminationSignal.h"
 #include "Services/AppUpdateService.h"
 #include "ViewModels/DashboardViewModel.h"
 #include "Views/MainTabShellView.h"
@@ -123,6 +124,9 @@ void SyncwardenApp::start()
 {
     // The coordinator and its timer outlive the main window, as a tray application does.
     QApplication::setQuitOnLastWindowClosed(false);
+    // SIGTERM quits like "Quit Syncwarden": through the event loop, so waiting writes finish.
+    connect(new TerminationSignal(this), &TerminationSignal::received, qApp, &QCoreApplication::quit,
+            Qt::QueuedConnection);
     m_started = true;
     showMainWindow();
     checkForTray();

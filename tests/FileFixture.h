@@ -1,6 +1,9 @@
 #pragma once
 
 // Temporary folders under SYNCWARDEN_TEST_TMP and the small file reads and writes the tests share.
+// The reads see the files as they stand once every save given so far has been written.
+
+#include "Services/DataFileWriter.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -34,9 +37,17 @@ inline std::unique_ptr<QTemporaryDir> temporaryDir(const QString &prefix)
     return std::make_unique<QTemporaryDir>(tempRoot() + u'/' + prefix + QStringLiteral("-XXXXXX"));
 }
 
+// The stores write on the DataFileWriter's thread; this waits until it has written
+// everything given so far.
+inline void waitForWrites()
+{
+    DataFileWriter::instance().waitForIdle();
+}
+
 // Empty when the file cannot be read.
 inline QByteArray readBytes(const QString &path)
 {
+    waitForWrites();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -69,6 +80,7 @@ inline bool writeScript(const QString &path, const QByteArray &body, bool execut
 // The copies a store kept aside of a damaged file, "<name>.damaged-<UTC>", by name.
 inline QStringList damagedCopies(const QString &path)
 {
+    waitForWrites();
     const QFileInfo info(path);
     return info.dir().entryList({info.fileName() + QStringLiteral(".damaged-*")},
                                 QDir::AllEntries | QDir::Hidden, QDir::Name);
@@ -143,6 +155,7 @@ private:
 // The names in a folder, hidden ones included: a save must leave no temporary file behind.
 inline QStringList folderEntries(const QString &folder)
 {
+    waitForWrites();
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 

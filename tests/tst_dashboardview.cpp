@@ -1108,6 +1108,7 @@ void TestDashboardView::removeThenRefresh()
     for (const WatchFolder &folder : m_coordinator->watchlist()->folders())
         names.append(folder.name);
     QCOMPARE(names, (QStringList{u"Alpha"_s, u"Gamma"_s}));
+    FileFixture::waitForWrites();
     QFile stored(m_dir->path() + u"/watchlist.json"_s);
     QVERIFY(stored.open(QIODevice::ReadOnly));
     const QByteArray json = stored.readAll();

@@ -140,6 +140,7 @@ void writeJson(const QString &path, const QJsonArray &array)
 
 QJsonArray readJsonArray(const QString &path)
 {
+    FileFixture::waitForWrites();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -567,6 +568,7 @@ void TestDashboardViewModel::addFolderFromPanel()
     QVERIFY(QDir().mkpath(path(u"Beta"_s)));
     const auto coordinator = make();
     coordinator->watchlist()->addFolder(QUrl::fromLocalFile(path(u"Alpha"_s)));
+    FileFixture::waitForWrites();
     QFile file(path(u"data/watchlist.json"_s));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();

@@ -1,7 +1,9 @@
 #include "FileFixture.h"
 
 #include "Models/JsonCodec.h"
+#include "Platform/TerminationSignal.h"
 #include "Services/DataFile.h"
+#include "Services/DataFileWriter.h"
 #include "Services/IncidentStore.h"
 #include "Services/ScanHistoryStore.h"
 #include "Services/WatchlistStore.h"
@@ -15,6 +17,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -81,20 +84,45 @@ bool isCompleteList(const QByteArray &bytes, int count, int *generation)
     return true;
 }
 
-// The child process of the kill test: saves generation 1, 2, 3, ... back to back until
-// killed, telling the parent on stdout where each save starts ('[') and ends (']').
+// The child process of the kill test: saves generation 1, 2, 3, ... back to back on the
+// writer thread, as the stores do, until killed, telling the parent on stdout where each
+// save starts ('[') and ends (']').
 int runWriter(const QString &path, int count)
 {
-    DataFile file(path);
+    const auto file = std::make_shared<DataFile>(path);
     for (int generation = 1;; ++generation) {
-        const QJsonArray array = largeList(generation, count);
-        if (::write(STDOUT_FILENO, "[", 1) != 1)
-            return 1;
-        if (!file.write(array))
-            return 2;
-        if (::write(STDOUT_FILENO, "]", 1) != 1)
-            return 1;
+        DataFileWriter::instance().enqueue(path, [file, generation, count] {
+            if (::write(STDOUT_FILENO, "[", 1) != 1)
+                ::_exit(1);
+            if (!file->write(largeList(generation, count)))
+                ::_exit(2);
+            if (::write(STDOUT_FILENO, "]", 1) != 1)
+                ::_exit(1);
+        });
+        DataFileWriter::instance().waitForIdle();
     }
+}
+
+// The child process of the quit test: gives the history saves that wait behind a slow
+// disk, says "ready", then runs until SIGTERM quits it.
+int runUntilTerminated(const QString &path, int records)
+{
+    int argc = 1;
+    char name[] = "tst_datafile";
+    char *argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    TerminationSignal termination;
+    QObject::connect(&termination, &TerminationSignal::received, &app, &QCoreApplication::quit);
+    ScanHistoryStore history(path);
+    DataFileWriter::instance().enqueue({}, [] { QThread::msleep(400); });
+    for (int i = 0; i < records; ++i) {
+        SyncHealthReport report = SyncHealthReport::empty();
+        report.generatedAt = fixedNow.addSecs(i);
+        history.record(report);
+    }
+    if (::write(STDOUT_FILENO, "ready\n", 6) != 6)
+        return 1;
+    return app.exec();
 }
 
 // One change of a store on the file at path, by a store made afresh from that file; each
@@ -150,7 +178,13 @@ private slots:
     void unreadableFileIsKeptBeforeFirstWrite_data();
     void unreadableFileIsKeptBeforeFirstWrite();
     void earlierDamagedCopyIsNeverOverwritten();
+    void storeRemovesItsSaveLeftoversAtStart_data();
+    void storeRemovesItsSaveLeftoversAtStart();
     void killedWriterLeavesOldOrNewFileComplete();
+    void writerRunsInOrderAndKeepsOnlyTheLatestWaitingSave();
+    void burstOfChangesEndsWithTheLatestState_data();
+    void burstOfChangesEndsWithTheLatestState();
+    void waitingSavesFinishWhenTerminated();
 
 private:
     QString tempPath(const QString &name) const { return m_dir->path() + u'/' + name; }
@@ -352,6 +386,7 @@ void TestDataFile::everyStoreKeepsItsFileOnAShortWrite()
         const FileSizeLimit fileSizeLimit{rlim_t(limit)};
         QVERIFY(fileSizeLimit.isActive());
         changeStore(store, path, 2);
+        FileFixture::waitForWrites();
     }
     QCOMPARE(readBytes(path), stored);
     QCOMPARE(folderEntries(m_dir->path()), QStringList{store + u".json"_s});
@@ -467,6 +502,50 @@ void TestDataFile::earlierDamagedCopyIsNeverOverwritten()
     QCOMPARE(damagedCopies(path).size(), 2);
 }
 
+void TestDataFile::storeRemovesItsSaveLeftoversAtStart_data()
+{
+    QTest::addColumn<QString>("store");
+    for (const char *store : {"watchlist", "history", "incidents"})
+        QTest::newRow(store) << QString::fromLatin1(store);
+}
+
+void TestDataFile::storeRemovesItsSaveLeftoversAtStart()
+{
+    QFETCH(QString, store);
+    const QString name = store + u".json"_s;
+    const QString path = tempPath(name);
+    changeStore(store, path, 1);
+    const QByteArray stored = readBytes(path);
+
+    // What a save killed between its temporary file's link and its rename leaves.
+    const QStringList leftovers{name + u".aB3xY9"_s, name + u".ZZZZZZ"_s, name + u".000000"_s};
+    for (const QString &leftover : leftovers)
+        writeBytes(tempPath(leftover), stored);
+    const QStringList others{
+        name + u".bak"_s,    name + u".ABCDEFG"_s,   name + u".ABCDE"_s,
+        name + u".AB-DEF"_s, name + u".ÄBCDEF"_s,    name + u".damaged-"_s + fixedStamp,
+        name + u"ABCDEF"_s,  u"other.json.ABCDEF"_s, store + u".ABCDEF"_s,
+    };
+    for (const QString &other : others)
+        writeBytes(tempPath(other), "kept");
+    // Neither a folder nor a link of that pattern is a file a save left.
+    QVERIFY(QDir().mkpath(tempPath(name + u".FOLDER"_s)));
+    const QString linkTarget = tempPath(u"target"_s);
+    writeBytes(linkTarget, "target");
+    QVERIFY(QFile::link(linkTarget, tempPath(name + u".LINKED"_s)));
+
+    changeStore(store, path, 2);
+
+    QStringList expected = others;
+    expected << name << name + u".FOLDER"_s << name + u".LINKED"_s << u"target"_s;
+    expected.sort();
+    QCOMPARE(folderEntries(m_dir->path()), expected);
+    for (const QString &other : others)
+        QCOMPARE(readBytes(tempPath(other)), QByteArray("kept"));
+    QCOMPARE(readBytes(linkTarget), QByteArray("target"));
+    QVERIFY(readBytes(path).size() > stored.size());
+}
+
 void TestDataFile::killedWriterLeavesOldOrNewFileComplete()
 {
     constexpr int records = 2000; // about 2 MB of JSON
@@ -474,6 +553,12 @@ void TestDataFile::killedWriterLeavesOldOrNewFileComplete()
     const QString path = tempPath(u"data/watchlist.json"_s);
     int killedInsideSave = 0;
     int newFileFound = 0;
+    // SYNCWARDEN_KILL_SEED=<seed> repeats a run's kill times.
+    const quint32 seed = qEnvironmentVariableIsSet("SYNCWARDEN_KILL_SEED")
+                             ? qEnvironmentVariable("SYNCWARDEN_KILL_SEED").toUInt()
+                             : QRandomGenerator::system()->generate();
+    qInfo("kill times seeded with %u", seed);
+    QRandomGenerator random(seed);
 
     for (int round = 0; round < rounds; ++round) {
         QProcess writer;
@@ -498,7 +583,7 @@ void TestDataFile::killedWriterLeavesOldOrNewFileComplete()
                  writer.readAllStandardError().constData());
         const qint64 saveMicroseconds = std::max<qint64>(saveTimer.nsecsElapsed() / 1000, 1000);
         QVERIFY(readUntil([&] { return progress.lastIndexOf('[') > progress.indexOf(']'); }));
-        QThread::usleep(QRandomGenerator::global()->bounded(saveMicroseconds * 6 / 5));
+        QThread::usleep(random.bounded(saveMicroseconds * 6 / 5));
         writer.kill();
         QVERIFY(writer.waitForFinished());
         QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
@@ -527,10 +612,128 @@ void TestDataFile::killedWriterLeavesOldOrNewFileComplete()
           newFileFound);
 }
 
+void TestDataFile::writerRunsInOrderAndKeepsOnlyTheLatestWaitingSave()
+{
+    DataFileWriter writer;
+    QSemaphore started;
+    QSemaphore gate;
+    QStringList ran;
+    // Holds the writer while the rest is given.
+    writer.enqueue({}, [&] {
+        started.release();
+        gate.acquire();
+    });
+    QVERIFY(started.tryAcquire(1, 5000));
+    const auto log = [&ran](const char *what) {
+        return [&ran, what] { ran.append(QString::fromLatin1(what)); };
+    };
+    writer.enqueue(u"a.json"_s, log("a first"));
+    writer.enqueue(u"b.json"_s, log("b"));
+    writer.enqueue(u"a.json"_s, log("a second"));
+    writer.enqueue({}, log("unkeyed"));
+    writer.enqueue({}, log("unkeyed again"));
+    writer.enqueue(u"a.json"_s, log("a third"));
+    gate.release();
+    writer.waitForIdle();
+    // The latest save of a.json takes the place of the first one waiting.
+    QCOMPARE(ran, (QStringList{u"a third"_s, u"b"_s, u"unkeyed"_s, u"unkeyed again"_s}));
+
+    // A save given while one of the same file runs waits for it and runs after it.
+    ran.clear();
+    writer.enqueue(u"a.json"_s, [&] {
+        started.release();
+        gate.acquire();
+        ran.append(u"running"_s);
+    });
+    QVERIFY(started.tryAcquire(1, 5000));
+    writer.enqueue(u"a.json"_s, log("after"));
+    gate.release();
+    writer.waitForIdle();
+    QCOMPARE(ran, (QStringList{u"running"_s, u"after"_s}));
+}
+
+void TestDataFile::burstOfChangesEndsWithTheLatestState_data()
+{
+    QTest::addColumn<QString>("store");
+    for (const char *store : {"watchlist", "history", "incidents"})
+        QTest::newRow(store) << QString::fromLatin1(store);
+}
+
+void TestDataFile::burstOfChangesEndsWithTheLatestState()
+{
+    QFETCH(QString, store);
+    const QString path = tempPath(store + u".json"_s);
+    // The writer is held while the changes come, so most saves wait and are replaced.
+    QSemaphore started;
+    QSemaphore gate;
+    std::optional<QJsonArray> latest;
+    {
+        WatchlistStore watchlist(path, u"/nonexistent-home"_s);
+        ScanHistoryStore history(path);
+        IncidentStore incidents(path);
+        DataFileWriter::instance().enqueue({}, [&] {
+            started.release();
+            gate.acquire();
+        });
+        QVERIFY(started.tryAcquire(1, 5000));
+        for (int round = 1; round <= 30; ++round) {
+            const QDateTime when = fixedNow.addSecs(round * 90);
+            if (store == "watchlist"_L1) {
+                watchlist.addFolder(QUrl::fromLocalFile(u"/data/folder-%1"_s.arg(round)));
+                if (round % 3 == 0)
+                    watchlist.removeFolder(watchlist.folders().constFirst().id);
+                latest = encodeRecordList(watchlist.folders());
+            } else if (store == "history"_L1) {
+                SyncHealthReport report = SyncHealthReport::empty();
+                report.generatedAt = when;
+                history.record(report);
+                latest = encodeRecordList(history.snapshots());
+            } else {
+                incidents.merge({DiagnosticFinding{QUuid::createUuid(), DiagnosticDomain::network,
+                                                   DiagnosticSeverity::warning, u"Issue %1"_s.arg(round % 4),
+                                                   u"detail"_s, when}},
+                                when);
+                latest = encodeRecordList(incidents.records());
+            }
+        }
+        gate.release();
+    }
+    // Each store above read the same missing file; only the changed one saves.
+    QCOMPARE(readBytes(path), JsonCodec::encodePretty(*latest));
+}
+
+void TestDataFile::waitingSavesFinishWhenTerminated()
+{
+    const QString path = tempPath(u"data/history.json"_s);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QCoreApplication::applicationFilePath(), {u"--until-terminated"_s, path, u"5"_s});
+    QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
+    QByteArray said;
+    while (!said.contains("ready\n") && child.state() == QProcess::Running) {
+        child.waitForReadyRead(1000);
+        said += child.readAllStandardOutput();
+    }
+    QVERIFY2(said.contains("ready\n"), child.readAllStandardError().constData());
+    // SIGTERM while the saves still wait behind the slow one.
+    child.terminate();
+    QVERIFY(child.waitForFinished(10000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+
+    const auto saved = decodeRecordList<ScanSnapshot>(DataFile(path).readArray().value_or(QJsonArray{}));
+    QVERIFY(saved);
+    QCOMPARE(saved->size(), 5);
+    // Dates are stored in whole seconds.
+    QCOMPARE(saved->constFirst().timestamp, JsonCodec::parseDate(JsonCodec::dateText(fixedNow.addSecs(4))));
+}
+
 int main(int argc, char **argv)
 {
     if (argc == 4 && qstrcmp(argv[1], "--writer") == 0)
         return runWriter(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+    if (argc == 4 && qstrcmp(argv[1], "--until-terminated") == 0)
+        return runUntilTerminated(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
     QCoreApplication app(argc, argv);
     TestDataFile test;
     QTEST_SET_MAIN_SOURCE_PATH

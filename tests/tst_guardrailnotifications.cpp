@@ -154,8 +154,12 @@ void TestGuardrailNotifications::transition_data()
         << QVariant(false);
     QTest::newRow("switched off") << QVariant(false) << QVariant(false) << 0 << true << none << withService
                                   << QString() << QString() << QVariant(false);
-    QTest::newRow("switch absent reads as off") << QVariant() << QVariant() << 0 << true << none
-                                                << withService << QString() << QString() << QVariant();
+    // The incident centre shows an absent switch as on; the service reads it the same way.
+    QTest::newRow("switch absent reads as on") << QVariant() << QVariant(false) << 0 << true << none
+                                               << withService << safeTitle << safeBody << QVariant(true);
+    QTest::newRow("switch not a Boolean reads as on")
+        << QVariant(u"yes"_s) << QVariant(false) << 0 << true << none << withService << safeTitle << safeBody
+        << QVariant(true);
     QTest::newRow("no centre: stored every time, turning safe")
         << QVariant(true) << QVariant(false) << 0 << true << none << false << QString() << QString()
         << QVariant(true);

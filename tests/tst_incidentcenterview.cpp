@@ -76,6 +76,7 @@ bool writeRegister(const QString &path, const QList<IncidentRecord> &records)
 
 QList<IncidentRecord> readRegister(const QString &path)
 {
+    FileFixture::waitForWrites();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};

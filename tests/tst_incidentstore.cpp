@@ -254,6 +254,7 @@ void TestIncidentStore::missingFileIsNotCreatedUntilMerge()
 {
     auto store = makeStore();
     QVERIFY(store->records().isEmpty());
+    FileFixture::waitForWrites();
     QVERIFY(!QFileInfo::exists(m_path));
     store->merge({}, observedAt);
     QCOMPARE(QJsonDocument::fromJson(readBytes(m_path)).array(), QJsonArray());
@@ -420,6 +421,7 @@ void TestIncidentStore::mergeWithoutActionableFindingsClosesAndSaves()
     QCOMPARE(store->records().at(0).id, resolved.id); // error before warning among the resolved
     QCOMPARE(store->records().at(0).resolvedAt, std::optional(oldResolvedAt));
     QCOMPARE(store->records().at(1).resolvedAt, std::optional(observedAt));
+    FileFixture::waitForWrites();
     QVERIFY(QFileInfo::exists(m_path));
 }
 
@@ -591,6 +593,7 @@ void TestIncidentStore::unknownIdChangesAndWritesNothing()
     auto empty = makeStore();
     empty->markResolved(record(u"A"_s));
     empty->reopen(record(u"A"_s));
+    FileFixture::waitForWrites();
     QVERIFY(!QFileInfo::exists(m_path));
 
     const QByteArray bytes = encode({record(u"A"_s)});

@@ -115,6 +115,7 @@ void TestScanHistoryStore::missingFileStartsEmptyAndWritesNothing()
 {
     ScanHistoryStore store(filePath());
     QVERIFY(store.snapshots().isEmpty());
+    FileFixture::waitForWrites();
     QVERIFY(!QFileInfo::exists(filePath()));
     QVERIFY(!QFileInfo::exists(QFileInfo(filePath()).absolutePath()));
 }

@@ -124,7 +124,9 @@ void TestWatchlistStore::firstStart()
     WatchlistStore store(filePath(), homePath());
     if (!seeded) {
         QVERIFY(store.folders().isEmpty());
-        QVERIFY(!QFileInfo::exists(filePath()));
+        FileFixture::waitForWrites();
+        FileFixture::waitForWrites();
+    QVERIFY(!QFileInfo::exists(filePath()));
         return;
     }
     QCOMPARE(store.folders().size(), 1);
@@ -178,10 +180,12 @@ void TestWatchlistStore::addingTheSamePathTwiceChangesNothing()
     const QList<WatchFolder> before = store.folders();
 
     // With the file gone, any rewrite would show.
+    FileFixture::waitForWrites();
     QVERIFY(QFile::remove(filePath()));
     store.addFolder(url);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(store.folders(), before);
+    FileFixture::waitForWrites();
     QVERIFY(!QFileInfo::exists(filePath()));
 }
 
@@ -355,6 +359,7 @@ void TestWatchlistStore::removingAnUnknownIdStillSaves()
 {
     WatchlistStore store(filePath(), homePath());
     store.addFolder(QUrl::fromLocalFile(localFolder(u"Projects"_s)));
+    FileFixture::waitForWrites();
     QVERIFY(QFile::remove(filePath()));
     QSignalSpy changed(&store, &WatchlistStore::foldersChanged);
     store.removeFolder(QUuid::createUuid());

@@ -20,10 +20,16 @@ QString baseFolder(const char *variable, QStandardPaths::StandardLocation locati
 
 QString UserLocations::dataHome()
 {
-    return baseFolder("XDG_DATA_HOME", QStandardPaths::GenericDataLocation, u"/.local/share");
+    const QString folder = baseFolder("XDG_DATA_HOME", QStandardPaths::GenericDataLocation, u"/.local/share");
+    return folder.isEmpty() ? QDir::homePath() + u"/.local/share"_s : folder;
 }
 
 QString UserLocations::configHome()
 {
     return baseFolder("XDG_CONFIG_HOME", QStandardPaths::GenericConfigLocation, u"/.config");
+}
+
+QString UserLocations::cloudDriveRoot(const QString &homePath)
+{
+    return homePath + cloudDriveBelowHome;
 }

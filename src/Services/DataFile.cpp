@@ -4,6 +4,7 @@
 #include "Platform/FolderSync.h"
 #include "Platform/RegularFile.h"
 #include "Platform/UserLocations.h"
+#include "Services/DataFileWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,16 +12,15 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 DataFile::DataFile(QString path, Clock clock) : m_path(std::move(path)), m_clock(std::move(clock)) {}
 
 QString DataFile::dataFolder()
 {
-    QString base = UserLocations::dataHome();
-    if (base.isEmpty())
-        base = QDir::homePath() + u"/Library/Application Support"_s;
-    return base + u"/com.tarnfield.Syncwarden"_s;
+    return UserLocations::dataHome() + u"/com.tarnfield.Syncwarden"_s;
 }
 
 QString DataFile::defaultPath(const QString &fileName)
@@ -30,6 +30,8 @@ QString DataFile::defaultPath(const QString &fileName)
 
 std::optional<QJsonArray> DataFile::readArray()
 {
+    // A store made afresh reads what was saved before it; at start nothing is waiting.
+    DataFileWriter::instance().waitForIdle();
     // Anything but a regular file reads as damaged, and a file too large for any list of
     // ours too: reading it whole could exhaust memory.
     const RegularFile::Content content = RegularFile::readWhole(m_path, maximumFileSize);
@@ -47,6 +49,33 @@ std::optional<QJsonArray> DataFile::readArray()
         return std::nullopt;
     }
     return document.array();
+}
+
+bool DataFile::isTemporaryName(QStringView name, QStringView target)
+{
+    // QSaveFile names its temporary file as QTemporaryFile does: the target's name, a dot
+    // and six characters from A-Z, a-z and 0-9.
+    constexpr qsizetype randomLength = 6;
+    if (name.size() != target.size() + 1 + randomLength || !name.startsWith(target) ||
+        name.at(target.size()) != u'.')
+        return false;
+    const QStringView random = name.last(randomLength);
+    return std::all_of(random.begin(), random.end(), [](QChar c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+    });
+}
+
+void DataFile::removeLeftovers(const QString &path)
+{
+    const QFileInfo file(path);
+    const QDir folder = file.dir();
+    const QStringList names = folder.entryList({file.fileName() + u".*"_s}, QDir::Files | QDir::Hidden);
+    for (const QString &name : names) {
+        const QFileInfo leftover(folder.filePath(name));
+        // A link is never ours: QSaveFile makes regular files.
+        if (isTemporaryName(name, file.fileName()) && !leftover.isSymLink())
+            QFile::remove(leftover.filePath());
+    }
 }
 
 bool DataFile::keepDamagedCopy()
@@ -69,6 +98,17 @@ bool DataFile::write(const QJsonArray &array)
         m_damaged = false;
     }
     return writeAtomically(m_path, JsonCodec::encodePretty(array));
+}
+
+void DataFile::save(const std::shared_ptr<DataFile> &file, std::function<QJsonArray()> encode)
+{
+    DataFileWriter::instance().enqueue(file->path(),
+                                       [file, encode = std::move(encode)] { file->write(encode()); });
+}
+
+void DataFile::removeLeftoversLater(const QString &path)
+{
+    DataFileWriter::instance().enqueue({}, [path] { removeLeftovers(path); });
 }
 
 bool DataFile::writeAtomically(const QString &path, const QByteArray &data, QString *errorText)

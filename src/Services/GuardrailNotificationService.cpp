@@ -4,13 +4,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-const QString enabledKey = u"guardrailNotificationsEnabled"_s;
-const QString lastVerdictKey = u"lastKnownSafeToClose"_s;
-
-} // namespace
-
 GuardrailNotificationService::GuardrailNotificationService(std::unique_ptr<NotificationCenter> center,
                                                            QObject *parent)
     : QObject(parent), m_center(std::move(center))
@@ -35,14 +28,13 @@ QString GuardrailNotificationService::body(const SyncHealthReport &report)
 
 void GuardrailNotificationService::storeVerdict(bool safe)
 {
-    UserDefaults::setValue(lastVerdictKey, safe);
+    UserDefaults::setLastKnownSafeToClose(safe);
 }
 
 void GuardrailNotificationService::notifyStatusTransition(std::optional<bool> previousSafe,
                                                           const SyncHealthReport &report)
 {
-    // Absent, or a value of another kind, counts as off.
-    if (!UserDefaults::boolean(enabledKey).value_or(false)) {
+    if (!UserDefaults::notificationsEnabled()) {
         // Switched off: the stored verdict stays what it was.
         emit transitionHandled();
         return;

@@ -1,6 +1,7 @@
 #include "Services/ICloudScanEngine.h"
 
 #include "Models/JsonCodec.h"
+#include "Platform/UserLocations.h"
 
 #include <QDir>
 #include <QSet>
@@ -14,7 +15,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Where the cloud drive lives below a home folder; folders elsewhere are not covered.
-constexpr auto cloudDriveRootMarker = "/Library/Mobile Documents/com~apple~CloudDocs"_L1;
+constexpr auto cloudDriveRootMarker = UserLocations::cloudDriveBelowHome;
 
 SyncBlocker makeBlocker(const QString &filePath, const QString &folderName, BlockerReason reason,
                         const QString &details, const std::optional<QDateTime> &lastModified)

@@ -12,15 +12,17 @@ using namespace Qt::StringLiterals;
 
 IncidentStore::IncidentStore(std::optional<QString> filePath, QObject *parent, Clock clock)
     : QObject(parent),
-      m_file(filePath ? std::move(*filePath) : DataFile::defaultPath(u"incidents.json"_s), clock),
+      m_file(std::make_shared<DataFile>(
+          filePath ? std::move(*filePath) : DataFile::defaultPath(u"incidents.json"_s), clock)),
       m_clock(std::move(clock))
 {
+    DataFile::removeLeftoversLater(m_file->path());
     // Loaded as written: no sorting, no cap, duplicates and odd fields kept.
-    if (const auto array = m_file.readArray()) {
+    if (const auto array = m_file->readArray()) {
         if (auto decoded = decodeRecordList<IncidentRecord>(*array))
             m_records = std::move(*decoded);
         else
-            m_file.markDamaged();
+            m_file->markDamaged();
     }
 }
 
@@ -139,5 +141,5 @@ void IncidentStore::reopen(const IncidentRecord &record)
 void IncidentStore::save()
 {
     // A failed write leaves the register in memory; the next change writes it again.
-    m_file.write(encodeRecordList(m_records));
+    DataFile::save(m_file, [records = m_records] { return encodeRecordList(records); });
 }

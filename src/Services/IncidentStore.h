@@ -8,10 +8,12 @@
 #include <QList>
 #include <QObject>
 
+#include <memory>
 #include <optional>
 
 // The incident register and its file "incidents.json": loaded once at
-// construction, rewritten whole after every change. Lives on the GUI thread.
+// construction, rewritten whole after every change. Lives on the GUI thread; the file is
+// encoded and written on the DataFileWriter.
 class IncidentStore final : public QObject
 {
     Q_OBJECT
@@ -46,6 +48,6 @@ private:
     qsizetype indexOf(const QUuid &id) const;
 
     QList<IncidentRecord> m_records;
-    DataFile m_file;
+    std::shared_ptr<DataFile> m_file;
     Clock m_clock;
 };

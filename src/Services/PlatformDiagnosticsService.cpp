@@ -1,6 +1,7 @@
 #include "Services/PlatformDiagnosticsService.h"
 
 #include "Models/FixedPoint.h"
+#include "Platform/UserLocations.h"
 
 #include <QFileInfo>
 #include <QObject>
@@ -101,7 +102,7 @@ QList<DiagnosticFinding> PlatformDiagnosticsService::iCloudFindings(const SyncHe
                      u"This device does not currently expose an iCloud ubiquity identity token. "
                      "iCloud checks may be incomplete."_s);
 
-    const QString driveRoot = m_homePath + u"/Library/Mobile Documents/com~apple~CloudDocs"_s;
+    const QString driveRoot = UserLocations::cloudDriveRoot(m_homePath);
     if (itemExists(driveRoot))
         findings.add(S::ok, u"iCloud storage path accessible"_s, driveRoot);
     else

@@ -5,14 +5,16 @@
 using namespace Qt::StringLiterals;
 
 ScanHistoryStore::ScanHistoryStore(std::optional<QString> filePath, QObject *parent, Clock clock)
-    : QObject(parent), m_file(filePath ? std::move(*filePath) : defaultStoragePath(), std::move(clock))
+    : QObject(parent), m_file(std::make_shared<DataFile>(
+                           filePath ? std::move(*filePath) : defaultStoragePath(), std::move(clock)))
 {
+    DataFile::removeLeftoversLater(m_file->path());
     // Loaded as written: neither sorted nor trimmed, and nothing is written at start.
-    if (const auto array = m_file.readArray()) {
+    if (const auto array = m_file->readArray()) {
         if (auto decoded = decodeRecordList<ScanSnapshot>(*array))
             m_snapshots = std::move(*decoded);
         else
-            m_file.markDamaged();
+            m_file->markDamaged();
     }
 }
 
@@ -51,6 +53,5 @@ void ScanHistoryStore::record(const SyncHealthReport &report)
 
 void ScanHistoryStore::save()
 {
-    // A failed write is dropped; the next record writes the whole list again.
-    m_file.write(encodeRecordList(m_snapshots));
+    DataFile::save(m_file, [snapshots = m_snapshots] { return encodeRecordList(snapshots); });
 }

@@ -7,11 +7,13 @@
 #include <QList>
 #include <QObject>
 
+#include <memory>
 #include <optional>
 
 // The scan history and its file "history.json": one snapshot per completed scan,
 // newest first, at most maximumSnapshots after every record. Loaded once at
-// construction, rewritten whole after every record. Lives on the GUI thread.
+// construction, rewritten whole after every record. Lives on the GUI thread; the file is
+// encoded and written on the DataFileWriter.
 class ScanHistoryStore final : public QObject
 {
     Q_OBJECT
@@ -38,5 +40,5 @@ private:
     void save();
 
     QList<ScanSnapshot> m_snapshots;
-    DataFile m_file;
+    std::shared_ptr<DataFile> m_file;
 };

@@ -1,6 +1,7 @@
 #include "Services/WatchlistStore.h"
 
 #include "Models/JsonCodec.h"
+#include "Platform/UserLocations.h"
 
 #include <QCollator>
 #include <QFileInfo>
@@ -13,8 +14,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString cloudDriveName = u"iCloud Drive"_s;
-const QString cloudDriveSuffix = u"/Library/Mobile Documents/com~apple~CloudDocs"_s;
-const QString cloudContainers = u"/Library/Mobile Documents/"_s;
 
 // A URL's path as the folder is listed: no trailing slash, except for the root itself.
 QString urlPath(const QUrl &url)
@@ -29,15 +28,17 @@ QString urlPath(const QUrl &url)
 
 WatchlistStore::WatchlistStore(std::optional<QString> filePath, QString homePath, QObject *parent,
                                Clock clock)
-    : QObject(parent), m_file(filePath ? std::move(*filePath) : defaultStoragePath(), std::move(clock)),
+    : QObject(parent), m_file(std::make_shared<DataFile>(
+                           filePath ? std::move(*filePath) : defaultStoragePath(), std::move(clock))),
       m_homePath(std::move(homePath))
 {
+    DataFile::removeLeftoversLater(m_file->path());
     // Loaded as written: the file's order stands until the next addition.
-    if (const auto array = m_file.readArray()) {
+    if (const auto array = m_file->readArray()) {
         if (auto decoded = decodeRecordList<WatchFolder>(*array))
             m_folders = std::move(*decoded);
         else
-            m_file.markDamaged();
+            m_file->markDamaged();
     }
     bootstrapDefaultFolderIfNeeded();
 }
@@ -50,7 +51,8 @@ QString WatchlistStore::defaultStoragePath()
 QString WatchlistStore::folderName(const QString &path)
 {
     // Everything in iCloud Drive, or in any app's cloud container, is shown as iCloud Drive.
-    if (path.contains(cloudDriveSuffix) || path.contains(cloudContainers))
+    if (path.contains(UserLocations::cloudDriveBelowHome) ||
+        path.contains(UserLocations::cloudContainersBelowHome))
         return cloudDriveName;
     if (path == u"/"_s)
         return path;
@@ -99,7 +101,7 @@ void WatchlistStore::bootstrapDefaultFolderIfNeeded()
 
 std::optional<WatchFolder> WatchlistStore::defaultFolder() const
 {
-    const QString path = m_homePath + cloudDriveSuffix;
+    const QString path = UserLocations::cloudDriveRoot(m_homePath);
     if (!QFileInfo::exists(path))
         return std::nullopt;
     return WatchFolder{QUuid::createUuid(), cloudDriveName, path};
@@ -107,6 +109,5 @@ std::optional<WatchFolder> WatchlistStore::defaultFolder() const
 
 void WatchlistStore::save()
 {
-    // A failed write is dropped; the next change writes the whole list again.
-    m_file.write(encodeRecordList(m_folders));
+    DataFile::save(m_file, [folders = m_folders] { return encodeRecordList(folders); });
 }

@@ -10,11 +10,13 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <memory>
 #include <optional>
 
 // The watchlist and its file "watchlist.json": loaded once at construction (seeded
 // with the iCloud Drive root when it comes up empty), rewritten whole after every
-// change. Lives on the GUI thread.
+// change. Lives on the GUI thread; the file is
+// encoded and written on the DataFileWriter.
 class WatchlistStore final : public QObject
 {
     Q_OBJECT
@@ -46,6 +48,6 @@ private:
     void save();
 
     QList<WatchFolder> m_folders;
-    DataFile m_file;
+    std::shared_ptr<DataFile> m_file;
     QString m_homePath;
 };

@@ -42,8 +42,7 @@ DashboardViewModel::DashboardViewModel(
 {
     m_incidents = m_incidentStore->records();
 
-    if (!UserDefaults::contains(u"guardrailNotificationsEnabled"_s))
-        UserDefaults::setValue(u"guardrailNotificationsEnabled"_s, true);
+    UserDefaults::storeNotificationsEnabledIfAbsent();
 }
 
 DashboardViewModel::~DashboardViewModel()
@@ -59,7 +58,7 @@ void DashboardViewModel::refresh()
     emit isScanningChanged();
 
     const QList<WatchFolder> folders = m_watchlist->folders();
-    const std::optional<bool> previousSafe = UserDefaults::boolean(u"lastKnownSafeToClose"_s);
+    const std::optional<bool> previousSafe = UserDefaults::lastKnownSafeToClose();
 
     // The cycle starts on a later turn, so this returns before any result exists.
     QMetaObject::invokeMethod(

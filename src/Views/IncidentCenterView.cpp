@@ -267,10 +267,8 @@ PremiumCard *IncidentCenterView::buildNotificationCard()
     m_notifications->setAccessibleName(tr("Guardrail Notifications"));
     m_notifications->setToolTip(tr("Guardrail Notifications"));
     heading->setBuddy(m_notifications);
-    // An absent key reads as on; only the user's flip writes it.
-    m_notifications->setChecked(UserDefaults::boolean(notificationsKey).value_or(true));
-    connect(m_notifications, &ToggleSwitch::toggled, this,
-            [](bool on) { UserDefaults::setValue(notificationsKey, on); });
+    m_notifications->setChecked(UserDefaults::notificationsEnabled());
+    connect(m_notifications, &ToggleSwitch::toggled, this, &UserDefaults::setNotificationsEnabled);
     row->addWidget(m_notifications, 0, Qt::AlignVCenter);
     card->contentLayout()->addLayout(row);
     return card;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/Incident.h"
+#include "Services/UserDefaults.h"
 
 #include <QHash>
 #include <QList>
@@ -65,7 +66,7 @@ public:
     // "Network • 3 occurrences • First Dec 17, 3:04 PM • Last Dec 18, 9:30 AM"
     static QString occurrenceLine(const IncidentRecord &incident);
 
-    static inline const QString notificationsKey = QStringLiteral("guardrailNotificationsEnabled");
+    static inline const QString &notificationsKey = UserDefaults::notificationsEnabledKey;
 
     explicit IncidentCenterView(DashboardViewModel *viewModel, QWidget *parent = nullptr);
 
