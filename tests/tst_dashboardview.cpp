@@ -175,6 +175,7 @@ private slots:
     void awarenessFailedPanel_data();
     void awarenessFailedPanel();
     void timelineShowsTheNewestEight();
+    void timelineLineKeepsItsBadgeColourWhenRefilled();
     void exportNoteAppearsAfterAnExport();
     void addFolderUsesThePanel();
     void removeThenRefresh();
@@ -1047,6 +1048,48 @@ void TestDashboardView::timelineShowsTheNewestEight()
     for (QWidget *row : card->rows())
         blockerTexts += texts<QLabel>(row, u"timelineBlockers"_s);
     QVERIFY(blockerTexts.contains(u"1 blockers"_s));
+}
+
+// The hue of the most saturated pixel: the colour of a label's text.
+static float textHue(QWidget *label)
+{
+    const QImage image = label->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    QColor strongest;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (!strongest.isValid() ||
+                pixel.hsvSaturationF() * pixel.alphaF() > strongest.hsvSaturationF() * strongest.alphaF())
+                strongest = pixel;
+        }
+    }
+    return strongest.hsvHueF() * 360;
+}
+
+void TestDashboardView::timelineLineKeepsItsBadgeColourWhenRefilled()
+{
+    auto fileSystem = std::make_shared<ListedFileSystem>();
+    const QString work = cloudRoot() + u"/Client Work"_s;
+    fileSystem->existing = {work};
+    fileSystem->items[work].append({QFile::encodeName(work + u"/a.txt"_s), cloudFile(fixedNow.addDays(-1))});
+    makeListedCoordinator(fileSystem);
+    m_coordinator->watchlist()->addFolder(QUrl::fromLocalFile(work));
+    AuditTimelineCardView card(m_coordinator);
+    card.resize(700, card.sizeHint().height());
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    // The newest line is filled again for every scan: safe, then unsafe, then safe.
+    for (const bool safe : {true, false, true}) {
+        fileSystem->items[work].first().values.isUploaded = safe;
+        QVERIFY(ViewFixture::refreshAndWait(m_coordinator));
+        QCOMPARE(m_coordinator->report().safeToClose, safe);
+        card.showValues();
+        QLabel *badge = card.rows().first()->findChild<QLabel *>(u"timelineBadge"_s);
+        QCOMPARE(badge->text(), safe ? u"Safe"_s : u"Hold"_s);
+        const float expected = AuditTimelineCardView::badgeColor(safe).hsvHueF() * 360;
+        const float shown = textHue(badge);
+        QVERIFY2(qAbs(shown - expected) < 12, qPrintable(u"hue %1, expected %2"_s.arg(shown).arg(expected)));
+    }
 }
 
 void TestDashboardView::exportNoteAppearsAfterAnExport()

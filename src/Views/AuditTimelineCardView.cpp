@@ -102,14 +102,14 @@ void AuditTimelineCardView::fillRow(const Line &line, const ScanSnapshot &snapsh
     line.badge->setText(snapshot.safeToClose ? tr("Safe") : tr("Hold"));
     if (line.badge->property("safe") != QVariant(snapshot.safeToClose)) {
         line.badge->setProperty("safe", snapshot.safeToClose);
+        // The colour is part of the style sheet: each repolish puts back the palette of the
+        // first polish, so a colour set through the palette would stay the first one.
         const QColor badge = badgeColor(snapshot.safeToClose);
-        Theme::setTextColor(line.badge, badge);
-        line.badge->setStyleSheet(
-            u"QLabel { background: rgba(%1,%2,%3,51); border-radius: %4px; padding: 0px 8px; }"_s
-                .arg(badge.red())
-                .arg(badge.green())
-                .arg(badge.blue())
-                .arg(line.badge->height() / 2));
+        line.badge->setStyleSheet(u"QLabel { color: rgb(%1,%2,%3); background: rgba(%1,%2,%3,51);"
+                                  u" border-radius: %4px; padding: 0px 8px; }"_s.arg(badge.red())
+                                      .arg(badge.green())
+                                      .arg(badge.blue())
+                                      .arg(line.badge->height() / 2));
     }
     line.blockers->setText(QString::number(snapshot.blockerCount) + tr(" blockers"));
     line.local->setVisible(snapshot.localAvailabilityScore.has_value());
