@@ -161,6 +161,8 @@ private slots:
     void chartOrdersByTimeKeepingTies();
     void chartKeepsItsScaleAndDrawsDotsOnTheCurve_data();
     void chartKeepsItsScaleAndDrawsDotsOnTheCurve();
+    void chartTimeMarksFollowTheLocale_data();
+    void chartTimeMarksFollowTheLocale();
     void trustCardBeforeTheFirstScan();
     void trustCardCountsTheReport();
     void tileGridWrapsByWidth_data();
@@ -709,6 +711,33 @@ void TestDashboardView::chartKeepsItsScaleAndDrawsDotsOnTheCurve()
     const qreal chord = a.y() + (b.y() - a.y()) * (middle.x() - a.x()) / (b.x() - a.x());
     if (scores.size() > 2)
         QVERIFY(qAbs(middle.y() - chord) > 0.01);
+}
+
+void TestDashboardView::chartTimeMarksFollowTheLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("spanSeconds");
+    QTest::addColumn<QString>("format");
+    QTest::newRow("en-US hours") << u"en_US"_s << 3 * 3600 << u"h:mm AP"_s;
+    QTest::newRow("en-US seconds") << u"en_US"_s << 90 << u"h:mm:ss AP"_s;
+    // The short time form of C holds seconds already: none are added twice.
+    QTest::newRow("C hours") << u"C"_s << 3 * 3600 << u"HH:mm"_s;
+    QTest::newRow("C seconds") << u"C"_s << 90 << u"HH:mm:ss"_s;
+    QTest::newRow("en-GB days") << u"en_GB"_s << 3 * 86400 << u"d MMM"_s;
+    QTest::newRow("ja-JP days") << u"ja_JP"_s << 3 * 86400 << u"M月d日"_s;
+}
+
+void TestDashboardView::chartTimeMarksFollowTheLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(int, spanSeconds);
+    QFETCH(QString, format);
+    QLocale::setDefault(QLocale(locale));
+    const ScoreTimelineChartView chart(
+        {snapshot(fixedNow, 90, HealthState::safe, true, 0),
+         snapshot(fixedNow.addSecs(-spanSeconds), 40, HealthState::danger, false, 2)},
+        false);
+    QCOMPARE(chart.timeAxis()->format(), format);
 }
 
 void TestDashboardView::trustCardBeforeTheFirstScan()

@@ -1,5 +1,6 @@
 #include "Views/ScoreTimelineChartView.h"
 
+#include "Models/DisplayFormat.h"
 #include "Views/Theme.h"
 
 #include <QAreaSeries>
@@ -164,10 +165,9 @@ void ScoreTimelineChartView::setSnapshots(const QList<ScanSnapshot> &snapshots, 
         // Times of day within a day (with seconds when the marks are under a minute
         // apart), dates beyond.
         const qint64 span = first.secsTo(last);
-        QString format = QLocale().timeFormat(QLocale::ShortFormat);
-        if (span < 3 * 60)
-            format.replace(u"mm"_s, u"mm:ss"_s);
-        m_timeAxis->setFormat(span <= 86400 ? format : u"MMM d"_s);
+        chart()->setLocale(QLocale());
+        m_timeAxis->setFormat(span <= 86400 ? DisplayFormat::timeFormat(span < 3 * 60)
+                                            : DisplayFormat::monthDayFormat());
     }
     redrawCurve();
 }
