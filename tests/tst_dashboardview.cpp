@@ -31,6 +31,7 @@
 #include <QLineSeries>
 #include <QPushButton>
 #include <QScatterSeries>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -154,6 +155,8 @@ private slots:
     void terminologySheetOpensAndCloses();
     void columnStaysCentredAndCapped();
     void cardsStandInTheirOrder();
+    void pageEndsBelowItsLastCard_data();
+    void pageEndsBelowItsLastCard();
     void dialClampsTheArcButNotTheNumber_data();
     void dialClampsTheArcButNotTheNumber();
     void dialSpringsOnlyForAScoreWithMotion_data();
@@ -562,6 +565,37 @@ void TestDashboardView::cardsStandInTheirOrder()
     // Every card fills the column inside its padding.
     for (PremiumCard *card : view.cards())
         QTRY_COMPARE(card->width(), view.column()->width() - 44);
+}
+
+void TestDashboardView::pageEndsBelowItsLastCard_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("full") << u"full"_s << QSize(1100, 800);
+    QTest::newRow("empty") << u"empty"_s << QSize(1100, 800);
+    QTest::newRow("full, narrow") << u"full"_s << QSize(860, 800);
+}
+
+void TestDashboardView::pageEndsBelowItsLastCard()
+{
+    QFETCH(QString, scenario);
+    QFETCH(QSize, size);
+    if (scenario == u"full"_s)
+        buildFullScenario();
+    if (QTest::currentTestFailed())
+        return;
+    DashboardView view(m_coordinator, nullptr, [] { return fixedNow; });
+    view.resize(size);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    // The showing starts a refresh; the page is measured once it has been drawn.
+    QVERIFY(ViewFixture::waitIdle(m_coordinator));
+    QTest::qWait(50);
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    const PremiumCard *last = view.cards().last();
+    const int lastBottom = last->mapTo(view.viewport(), QPoint(0, last->height())).y();
+    QCOMPARE(view.viewport()->height() - lastBottom, 22);
 }
 
 void TestDashboardView::dialClampsTheArcButNotTheNumber_data()
