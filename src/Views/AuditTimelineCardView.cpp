@@ -24,9 +24,6 @@ AuditTimelineCardView::AuditTimelineCardView(DashboardViewModel *viewModel, QWid
     auto *content = new QVBoxLayout(this);
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(12);
-    auto *header = new QHBoxLayout;
-    header->addWidget(Theme::cardTitle(tr("Audit Timeline"), this));
-    header->addStretch(1);
     m_export = new QPushButton(SymbolIcons::icon(u"square.and.arrow.up"_s, Theme::white()),
                                tr("Export Proof Packet"), this);
     m_export->setObjectName(u"exportButton"_s);
@@ -34,8 +31,7 @@ AuditTimelineCardView::AuditTimelineCardView(DashboardViewModel *viewModel, QWid
     m_export->setIconSize(QSize(12, 12));
     m_export->setStyleSheet(Theme::tintedButtonStyle(0.2));
     connect(m_export, &QPushButton::clicked, m_viewModel, &DashboardViewModel::exportProofPacket);
-    header->addWidget(m_export);
-    content->addLayout(header);
+    DashboardPanel::addCardHeader(content, tr("Audit Timeline"), m_export);
 
     m_note = Theme::wrappedLabel(QString(), Theme::font(Theme::TextStyle::caption),
                                  Theme::named(Theme::NamedColor::mint), this);

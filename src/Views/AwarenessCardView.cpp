@@ -30,14 +30,10 @@ AwarenessCardView::AwarenessCardView(DashboardViewModel *viewModel, QWidget *par
     auto *content = new QVBoxLayout(this);
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(12);
-    auto *header = new QHBoxLayout;
-    header->addWidget(Theme::cardTitle(tr("Signals You Might Miss"), this));
-    header->addStretch(1);
     m_stability = Theme::label(QString(), Theme::font(Theme::TextStyle::caption, QFont::DemiBold),
                                Theme::white(0.75), this);
     m_stability->setObjectName(u"stability"_s);
-    header->addWidget(m_stability);
-    content->addLayout(header);
+    DashboardPanel::addCardHeader(content, tr("Signals You Might Miss"), m_stability);
 
     m_lastScan = awarenessRow(u"Last Scan Result"_s, content);
     m_failedSlot = new QVBoxLayout;

@@ -23,14 +23,10 @@ BlockersCardView::BlockersCardView(DashboardViewModel *viewModel, Clock clock, Q
     auto *content = new QVBoxLayout(this);
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(12);
-    auto *header = new QHBoxLayout;
-    header->addWidget(Theme::cardTitle(tr("Top Blockers"), this));
-    header->addStretch(1);
     m_count = Theme::label(QString(), Theme::font(Theme::TextStyle::caption, QFont::DemiBold),
                            Theme::white(0.75), this);
     m_count->setObjectName(u"blockerCount"_s);
-    header->addWidget(m_count);
-    content->addLayout(header);
+    DashboardPanel::addCardHeader(content, tr("Top Blockers"), m_count);
     m_list = new QVBoxLayout;
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(12);

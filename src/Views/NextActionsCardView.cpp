@@ -1,6 +1,7 @@
 #include "Views/NextActionsCardView.h"
 
 #include "ViewModels/DashboardViewModel.h"
+#include "Views/DashboardPanel.h"
 #include "Views/Theme.h"
 
 #include <QHBoxLayout>
@@ -17,13 +18,10 @@ NextActionsCardView::NextActionsCardView(DashboardViewModel *viewModel, QWidget 
     auto *content = new QVBoxLayout(this);
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(12);
-    auto *header = new QHBoxLayout;
-    header->addWidget(Theme::cardTitle(tr("Safe Next Actions"), this));
-    header->addStretch(1);
-    header->addWidget(Theme::label(tr("Low risk first"),
-                                   Theme::font(Theme::TextStyle::caption, QFont::DemiBold),
-                                   Theme::white(0.65), this));
-    content->addLayout(header);
+    DashboardPanel::addCardHeader(content, tr("Safe Next Actions"),
+                                  Theme::label(tr("Low risk first"),
+                                               Theme::font(Theme::TextStyle::caption, QFont::DemiBold),
+                                               Theme::white(0.65), this));
     m_list = new QVBoxLayout;
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(12);
