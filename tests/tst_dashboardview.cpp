@@ -711,6 +711,8 @@ void TestDashboardView::chartKeepsItsScaleAndDrawsDotsOnTheCurve_data()
     QTest::newRow("one") << QList<qint64>{55};
     QTest::newRow("narrow band") << QList<qint64>{48, 52, 50, 51};
     QTest::newRow("both ends") << QList<qint64>{0, 100, 0, 100, 35};
+    QTest::newRow("two zeros before a rise") << QList<qint64>{0, 0, 100};
+    QTest::newRow("two full scores before a fall") << QList<qint64>{100, 100, 0};
 }
 
 void TestDashboardView::chartKeepsItsScaleAndDrawsDotsOnTheCurve()
@@ -724,11 +726,36 @@ void TestDashboardView::chartKeepsItsScaleAndDrawsDotsOnTheCurve()
     chart.resize(700, 140);
     chart.show();
     QVERIFY(QTest::qWaitForWindowExposed(&chart));
-    QCOMPARE(chart.scoreAxis()->min(), 0.0);
-    QCOMPARE(chart.scoreAxis()->max(), 100.0);
+    // The same score scale whatever the data, marked from 0 to 100.
+    QCOMPARE(chart.scoreAxis()->min(), -ScoreTimelineChartView::scorePadding);
+    QCOMPARE(chart.scoreAxis()->max(), 100 + ScoreTimelineChartView::scorePadding);
+    QCOMPARE(chart.scoreAxis()->tickAnchor(), 0.0);
+    QCOMPARE(chart.scoreAxis()->tickInterval(), 25.0);
     QCOMPARE(chart.timeAxis()->tickCount(), 4);
     QCOMPARE(chart.pointSeries()->count(), scores.size());
+    // Every dot is drawn whole inside the plot, the newest and the oldest too.
+    const QRectF plot = chart.chart()->plotArea();
+    const qreal radius = chart.pointSeries()->markerSize() / 2;
+    for (const QPointF &dot : chart.pointSeries()->points()) {
+        const QPointF at = chart.chart()->mapToPosition(dot, chart.pointSeries());
+        QVERIFY2(plot.adjusted(radius, radius, -radius, -radius).contains(at),
+                 qPrintable(u"dot at %1,%2 in %3,%4 %5x%6"_s.arg(at.x())
+                                .arg(at.y())
+                                .arg(plot.x())
+                                .arg(plot.y())
+                                .arg(plot.width())
+                                .arg(plot.height())));
+    }
     const QList<QPointF> line = chart.lineSeries()->points();
+    // The curve never leaves the scores' range.
+    for (const QPointF &point : line)
+        QVERIFY2(point.y() >= 0 && point.y() <= 100, qPrintable(QString::number(point.y())));
+    // On the page's dark ground, where its white dots and labels show.
+    QImage picture(chart.size(), QImage::Format_ARGB32);
+    picture.fill(QColor(18, 24, 34));
+    static_cast<QWidget &>(chart).render(&picture);
+    QVERIFY(PictureFixture::saveImage(
+        picture, u"dashboard-chart-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')));
     // One curve for the line and the area's upper edge.
     QCOMPARE(chart.areaSeries()->upperSeries()->points(), line);
     if (scores.size() < 2) {
@@ -743,7 +770,7 @@ void TestDashboardView::chartKeepsItsScaleAndDrawsDotsOnTheCurve()
     const QPointF a = line.first();
     const QPointF b = line.at(ScoreTimelineChartView::stepsPerSegment);
     const qreal chord = a.y() + (b.y() - a.y()) * (middle.x() - a.x()) / (b.x() - a.x());
-    if (scores.size() > 2)
+    if (scores.size() > 2 && scores.at(0) != scores.at(1))
         QVERIFY(qAbs(middle.y() - chord) > 0.01);
 }
 
