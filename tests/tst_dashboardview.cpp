@@ -185,6 +185,7 @@ private slots:
     void addFolderUsesThePanel();
     void removeThenRefresh();
     void removeWhileScanningStartsNoSecondScan();
+    void sameReportAgainChangesNoCard();
     void everyButtonHasANameAndTakesFocus();
     void pictures_data();
     void pictures();
@@ -1271,6 +1272,69 @@ void TestDashboardView::removeWhileScanningStartsNoSecondScan()
     // The running scan still saw both folders; the list follows its publication.
     QCOMPARE(m_coordinator->report().metrics.scannedFolders, 2);
     QTRY_COMPARE(view.watchlistCard()->rows().size(), 1);
+}
+
+// Counts the paints of every widget it watches.
+class PaintCounter final : public QObject
+{
+public:
+    int paints = 0;
+    QStringList painted;
+    void watch(QWidget *root)
+    {
+        root->installEventFilter(this);
+        for (QWidget *child : root->findChildren<QWidget *>())
+            child->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            painted.append(watched->objectName());
+        }
+        return false;
+    }
+};
+
+void TestDashboardView::sameReportAgainChangesNoCard()
+{
+    buildFullScenario();
+    if (QTest::currentTestFailed())
+        return;
+    ViewSettings::instance().setMotionEnabled(false);
+    DashboardView view(m_coordinator, nullptr, [] { return fixedNow; });
+    view.resize(1100, 800);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(ViewFixture::waitIdle(m_coordinator));
+    QTest::qWait(100);
+    // The cards that show the report; the timeline gains the new scan's line, as it should.
+    const QList<QWidget *> cards{view.trustCard(), view.awarenessCard(), view.blockersCard(),
+                                 view.actionsCard(), view.watchlistCard()};
+    QList<QList<QWidget *>> widgets;
+    for (QWidget *card : cards)
+        widgets.append(card->findChildren<QWidget *>());
+    const QList<QWidget *> actionRows = view.actionsCard()->rows();
+    const QList<QWidget *> blockerRows = view.blockersCard()->rows();
+    const QList<RecommendedAction> actionsBefore = m_coordinator->report().actions;
+    const QList<SyncBlocker> blockersBefore = m_coordinator->report().blockers;
+    QVERIFY(!actionRows.isEmpty() && !blockerRows.isEmpty());
+    PaintCounter counter;
+    for (QWidget *row : actionRows + blockerRows)
+        counter.watch(row);
+    counter.watch(view.awarenessCard()->failedPanel());
+
+    // The same files at the same moment: the same report, under new ids.
+    QVERIFY(ViewFixture::refreshAndWait(m_coordinator));
+    QTest::qWait(100);
+    QVERIFY(m_coordinator->report().actions.first().id != actionsBefore.first().id);
+    QVERIFY(m_coordinator->report().blockers.first().id != blockersBefore.first().id);
+    for (qsizetype i = 0; i < cards.size(); ++i)
+        QVERIFY2(cards.at(i)->findChildren<QWidget *>() == widgets.at(i),
+                 qPrintable(cards.at(i)->objectName()));
+    QCOMPARE(view.actionsCard()->rows(), actionRows);
+    QCOMPARE(view.blockersCard()->rows(), blockerRows);
+    QVERIFY2(counter.paints == 0, qPrintable(counter.painted.join(u", "_s)));
 }
 
 void TestDashboardView::everyButtonHasANameAndTakesFocus()

@@ -66,16 +66,17 @@ void AwarenessCardView::showValues()
     m_lastScan->setText((report.safeToClose ? u"Safe at "_s : u"Unsafe at "_s) +
                         formattedDateTime(report.generatedAt) + u'.');
 
-    const std::optional<ScanSnapshot> failed = m_viewModel->lastFailedSnapshot();
-    const std::optional<QUuid> failedId = failed ? std::optional<QUuid>(failed->id) : std::nullopt;
-    if (!m_failed || failedId != m_failedId) {
+    std::optional<ScanSnapshot> failed = m_viewModel->lastFailedSnapshot();
+    if (failed)
+        failed->id = QUuid();
+    if (!m_failed || failed != m_failedShown) {
         delete m_failed;
         m_failed = failed ? lastFailedPanel()
                           : DashboardPanel::emptyState(
                                 u"No failed scans in history"_s,
                                 u"This can mean stable sync, or simply not enough scan history yet."_s, this);
         m_failedSlot->addWidget(m_failed);
-        m_failedId = failedId;
+        m_failedShown = failed;
     }
 
     const std::optional<ScanSnapshot> safe = m_viewModel->lastSafeSnapshot();
