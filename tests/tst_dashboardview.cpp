@@ -1366,11 +1366,16 @@ static QImage renderDashboard(DashboardViewModel *coordinator, const QSize &size
     stack->addWidget(view);
     stack->addWidget(new AppBackdropView(ViewSettings::instance().visualStyle(), false));
     view->raise();
-    QCoreApplication::processEvents();
-    const int needed = view->widget()->heightForWidth(size.width());
-    if (needed > size.height())
+    // Grown until the whole column shows; the grab polishes the cards, so their heights
+    // settle over a few passes.
+    for (int pass = 0; pass < 4; ++pass) {
+        host.grab();
+        QCoreApplication::processEvents();
+        const int needed = view->widget()->heightForWidth(size.width());
+        if (needed <= host.height())
+            break;
         host.resize(size.width(), needed);
-    QCoreApplication::processEvents();
+    }
     return host.grab().toImage();
 }
 
