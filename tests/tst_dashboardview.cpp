@@ -31,6 +31,7 @@
 #include <QLineSeries>
 #include <QPushButton>
 #include <QScatterSeries>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -154,6 +155,8 @@ private slots:
     void terminologySheetOpensAndCloses();
     void columnStaysCentredAndCapped();
     void cardsStandInTheirOrder();
+    void pageEndsBelowItsLastCard_data();
+    void pageEndsBelowItsLastCard();
     void dialClampsTheArcButNotTheNumber_data();
     void dialClampsTheArcButNotTheNumber();
     void dialSpringsOnlyForAScoreWithMotion_data();
@@ -161,6 +164,8 @@ private slots:
     void chartOrdersByTimeKeepingTies();
     void chartKeepsItsScaleAndDrawsDotsOnTheCurve_data();
     void chartKeepsItsScaleAndDrawsDotsOnTheCurve();
+    void chartTimeMarksFollowTheLocale_data();
+    void chartTimeMarksFollowTheLocale();
     void trustCardBeforeTheFirstScan();
     void trustCardCountsTheReport();
     void tileGridWrapsByWidth_data();
@@ -175,10 +180,12 @@ private slots:
     void awarenessFailedPanel_data();
     void awarenessFailedPanel();
     void timelineShowsTheNewestEight();
+    void timelineLineKeepsItsBadgeColourWhenRefilled();
     void exportNoteAppearsAfterAnExport();
     void addFolderUsesThePanel();
     void removeThenRefresh();
     void removeWhileScanningStartsNoSecondScan();
+    void sameReportAgainChangesNoCard();
     void everyButtonHasANameAndTakesFocus();
     void pictures_data();
     void pictures();
@@ -561,6 +568,37 @@ void TestDashboardView::cardsStandInTheirOrder()
         QTRY_COMPARE(card->width(), view.column()->width() - 44);
 }
 
+void TestDashboardView::pageEndsBelowItsLastCard_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("full") << u"full"_s << QSize(1100, 800);
+    QTest::newRow("empty") << u"empty"_s << QSize(1100, 800);
+    QTest::newRow("full, narrow") << u"full"_s << QSize(860, 800);
+}
+
+void TestDashboardView::pageEndsBelowItsLastCard()
+{
+    QFETCH(QString, scenario);
+    QFETCH(QSize, size);
+    if (scenario == u"full"_s)
+        buildFullScenario();
+    if (QTest::currentTestFailed())
+        return;
+    DashboardView view(m_coordinator, nullptr, [] { return fixedNow; });
+    view.resize(size);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    // The showing starts a refresh; the page is measured once it has been drawn.
+    QVERIFY(ViewFixture::waitIdle(m_coordinator));
+    QTest::qWait(50);
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    const PremiumCard *last = view.cards().last();
+    const int lastBottom = last->mapTo(view.viewport(), QPoint(0, last->height())).y();
+    QCOMPARE(view.viewport()->height() - lastBottom, 22);
+}
+
 void TestDashboardView::dialClampsTheArcButNotTheNumber_data()
 {
     QTest::addColumn<qint64>("score");
@@ -674,6 +712,8 @@ void TestDashboardView::chartKeepsItsScaleAndDrawsDotsOnTheCurve_data()
     QTest::newRow("one") << QList<qint64>{55};
     QTest::newRow("narrow band") << QList<qint64>{48, 52, 50, 51};
     QTest::newRow("both ends") << QList<qint64>{0, 100, 0, 100, 35};
+    QTest::newRow("two zeros before a rise") << QList<qint64>{0, 0, 100};
+    QTest::newRow("two full scores before a fall") << QList<qint64>{100, 100, 0};
 }
 
 void TestDashboardView::chartKeepsItsScaleAndDrawsDotsOnTheCurve()
@@ -687,11 +727,36 @@ void TestDashboardView::chartKeepsItsScaleAndDrawsDotsOnTheCurve()
     chart.resize(700, 140);
     chart.show();
     QVERIFY(QTest::qWaitForWindowExposed(&chart));
-    QCOMPARE(chart.scoreAxis()->min(), 0.0);
-    QCOMPARE(chart.scoreAxis()->max(), 100.0);
+    // The same score scale whatever the data, marked from 0 to 100.
+    QCOMPARE(chart.scoreAxis()->min(), -ScoreTimelineChartView::scorePadding);
+    QCOMPARE(chart.scoreAxis()->max(), 100 + ScoreTimelineChartView::scorePadding);
+    QCOMPARE(chart.scoreAxis()->tickAnchor(), 0.0);
+    QCOMPARE(chart.scoreAxis()->tickInterval(), 25.0);
     QCOMPARE(chart.timeAxis()->tickCount(), 4);
     QCOMPARE(chart.pointSeries()->count(), scores.size());
+    // Every dot is drawn whole inside the plot, the newest and the oldest too.
+    const QRectF plot = chart.chart()->plotArea();
+    const qreal radius = chart.pointSeries()->markerSize() / 2;
+    for (const QPointF &dot : chart.pointSeries()->points()) {
+        const QPointF at = chart.chart()->mapToPosition(dot, chart.pointSeries());
+        QVERIFY2(plot.adjusted(radius, radius, -radius, -radius).contains(at),
+                 qPrintable(u"dot at %1,%2 in %3,%4 %5x%6"_s.arg(at.x())
+                                .arg(at.y())
+                                .arg(plot.x())
+                                .arg(plot.y())
+                                .arg(plot.width())
+                                .arg(plot.height())));
+    }
     const QList<QPointF> line = chart.lineSeries()->points();
+    // The curve never leaves the scores' range.
+    for (const QPointF &point : line)
+        QVERIFY2(point.y() >= 0 && point.y() <= 100, qPrintable(QString::number(point.y())));
+    // On the page's dark ground, where its white dots and labels show.
+    QImage picture(chart.size(), QImage::Format_ARGB32);
+    picture.fill(QColor(18, 24, 34));
+    static_cast<QWidget &>(chart).render(&picture);
+    QVERIFY(PictureFixture::saveImage(
+        picture, u"dashboard-chart-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')));
     // One curve for the line and the area's upper edge.
     QCOMPARE(chart.areaSeries()->upperSeries()->points(), line);
     if (scores.size() < 2) {
@@ -706,8 +771,35 @@ void TestDashboardView::chartKeepsItsScaleAndDrawsDotsOnTheCurve()
     const QPointF a = line.first();
     const QPointF b = line.at(ScoreTimelineChartView::stepsPerSegment);
     const qreal chord = a.y() + (b.y() - a.y()) * (middle.x() - a.x()) / (b.x() - a.x());
-    if (scores.size() > 2)
+    if (scores.size() > 2 && scores.at(0) != scores.at(1))
         QVERIFY(qAbs(middle.y() - chord) > 0.01);
+}
+
+void TestDashboardView::chartTimeMarksFollowTheLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("spanSeconds");
+    QTest::addColumn<QString>("format");
+    QTest::newRow("en-US hours") << u"en_US"_s << 3 * 3600 << u"h:mm AP"_s;
+    QTest::newRow("en-US seconds") << u"en_US"_s << 90 << u"h:mm:ss AP"_s;
+    // The short time form of C holds seconds already: none are added twice.
+    QTest::newRow("C hours") << u"C"_s << 3 * 3600 << u"HH:mm"_s;
+    QTest::newRow("C seconds") << u"C"_s << 90 << u"HH:mm:ss"_s;
+    QTest::newRow("en-GB days") << u"en_GB"_s << 3 * 86400 << u"d MMM"_s;
+    QTest::newRow("ja-JP days") << u"ja_JP"_s << 3 * 86400 << u"M月d日"_s;
+}
+
+void TestDashboardView::chartTimeMarksFollowTheLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(int, spanSeconds);
+    QFETCH(QString, format);
+    QLocale::setDefault(QLocale(locale));
+    const ScoreTimelineChartView chart(
+        {snapshot(fixedNow, 90, HealthState::safe, true, 0),
+         snapshot(fixedNow.addSecs(-spanSeconds), 40, HealthState::danger, false, 2)},
+        false);
+    QCOMPARE(chart.timeAxis()->format(), format);
 }
 
 void TestDashboardView::trustCardBeforeTheFirstScan()
@@ -1052,6 +1144,48 @@ void TestDashboardView::timelineShowsTheNewestEight()
     QVERIFY(blockerTexts.contains(u"1 blockers"_s));
 }
 
+// The hue of the most saturated pixel: the colour of a label's text.
+static float textHue(QWidget *label)
+{
+    const QImage image = label->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    QColor strongest;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (!strongest.isValid() ||
+                pixel.hsvSaturationF() * pixel.alphaF() > strongest.hsvSaturationF() * strongest.alphaF())
+                strongest = pixel;
+        }
+    }
+    return strongest.hsvHueF() * 360;
+}
+
+void TestDashboardView::timelineLineKeepsItsBadgeColourWhenRefilled()
+{
+    auto fileSystem = std::make_shared<ListedFileSystem>();
+    const QString work = cloudRoot() + u"/Client Work"_s;
+    fileSystem->existing = {work};
+    fileSystem->items[work].append({QFile::encodeName(work + u"/a.txt"_s), cloudFile(fixedNow.addDays(-1))});
+    makeListedCoordinator(fileSystem);
+    m_coordinator->watchlist()->addFolder(QUrl::fromLocalFile(work));
+    AuditTimelineCardView card(m_coordinator);
+    card.resize(700, card.sizeHint().height());
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    // The newest line is filled again for every scan: safe, then unsafe, then safe.
+    for (const bool safe : {true, false, true}) {
+        fileSystem->items[work].first().values.isUploaded = safe;
+        QVERIFY(ViewFixture::refreshAndWait(m_coordinator));
+        QCOMPARE(m_coordinator->report().safeToClose, safe);
+        card.showValues();
+        QLabel *badge = card.rows().first()->findChild<QLabel *>(u"timelineBadge"_s);
+        QCOMPARE(badge->text(), safe ? u"Safe"_s : u"Hold"_s);
+        const float expected = AuditTimelineCardView::badgeColor(safe).hsvHueF() * 360;
+        const float shown = textHue(badge);
+        QVERIFY2(qAbs(shown - expected) < 12, qPrintable(u"hue %1, expected %2"_s.arg(shown).arg(expected)));
+    }
+}
+
 void TestDashboardView::exportNoteAppearsAfterAnExport()
 {
     auto fileSystem = std::make_shared<ListedFileSystem>();
@@ -1144,6 +1278,69 @@ void TestDashboardView::removeWhileScanningStartsNoSecondScan()
     QTRY_COMPARE(view.watchlistCard()->rows().size(), 1);
 }
 
+// Counts the paints of every widget it watches.
+class PaintCounter final : public QObject
+{
+public:
+    int paints = 0;
+    QStringList painted;
+    void watch(QWidget *root)
+    {
+        root->installEventFilter(this);
+        for (QWidget *child : root->findChildren<QWidget *>())
+            child->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            painted.append(watched->objectName());
+        }
+        return false;
+    }
+};
+
+void TestDashboardView::sameReportAgainChangesNoCard()
+{
+    buildFullScenario();
+    if (QTest::currentTestFailed())
+        return;
+    ViewSettings::instance().setMotionEnabled(false);
+    DashboardView view(m_coordinator, nullptr, [] { return fixedNow; });
+    view.resize(1100, 800);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(ViewFixture::waitIdle(m_coordinator));
+    QTest::qWait(100);
+    // The cards that show the report; the timeline gains the new scan's line, as it should.
+    const QList<QWidget *> cards{view.trustCard(), view.awarenessCard(), view.blockersCard(),
+                                 view.actionsCard(), view.watchlistCard()};
+    QList<QList<QWidget *>> widgets;
+    for (QWidget *card : cards)
+        widgets.append(card->findChildren<QWidget *>());
+    const QList<QWidget *> actionRows = view.actionsCard()->rows();
+    const QList<QWidget *> blockerRows = view.blockersCard()->rows();
+    const QList<RecommendedAction> actionsBefore = m_coordinator->report().actions;
+    const QList<SyncBlocker> blockersBefore = m_coordinator->report().blockers;
+    QVERIFY(!actionRows.isEmpty() && !blockerRows.isEmpty());
+    PaintCounter counter;
+    for (QWidget *row : actionRows + blockerRows)
+        counter.watch(row);
+    counter.watch(view.awarenessCard()->failedPanel());
+
+    // The same files at the same moment: the same report, under new ids.
+    QVERIFY(ViewFixture::refreshAndWait(m_coordinator));
+    QTest::qWait(100);
+    QVERIFY(m_coordinator->report().actions.first().id != actionsBefore.first().id);
+    QVERIFY(m_coordinator->report().blockers.first().id != blockersBefore.first().id);
+    for (qsizetype i = 0; i < cards.size(); ++i)
+        QVERIFY2(cards.at(i)->findChildren<QWidget *>() == widgets.at(i),
+                 qPrintable(cards.at(i)->objectName()));
+    QCOMPARE(view.actionsCard()->rows(), actionRows);
+    QCOMPARE(view.blockersCard()->rows(), blockerRows);
+    QVERIFY2(counter.paints == 0, qPrintable(counter.painted.join(u", "_s)));
+}
+
 void TestDashboardView::everyButtonHasANameAndTakesFocus()
 {
     buildFullScenario();
@@ -1173,11 +1370,16 @@ static QImage renderDashboard(DashboardViewModel *coordinator, const QSize &size
     stack->addWidget(view);
     stack->addWidget(new AppBackdropView(ViewSettings::instance().visualStyle(), false));
     view->raise();
-    QCoreApplication::processEvents();
-    const int needed = view->widget()->heightForWidth(size.width());
-    if (needed > size.height())
+    // Grown until the whole column shows; the grab polishes the cards, so their heights
+    // settle over a few passes.
+    for (int pass = 0; pass < 4; ++pass) {
+        host.grab();
+        QCoreApplication::processEvents();
+        const int needed = view->widget()->heightForWidth(size.width());
+        if (needed <= host.height())
+            break;
         host.resize(size.width(), needed);
-    QCoreApplication::processEvents();
+    }
     return host.grab().toImage();
 }
 

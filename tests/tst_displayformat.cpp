@@ -32,6 +32,8 @@ void TestDisplayFormat::byteText_data()
     QTest::newRow("rounded to one digit") << u"en_US"_s << qint64(1'549'999) << u"1.5 MB"_s;
     QTest::newRow("below a tenth of a megabyte") << u"en_US"_s << qint64(999) << u"0 MB"_s;
     QTest::newRow("just below a gigabyte") << u"en_US"_s << qint64(999'940'000) << u"999.9 MB"_s;
+    QTest::newRow("rounds up to a gigabyte") << u"en_US"_s << qint64(999'950'000) << u"1 GB"_s;
+    QTest::newRow("negative rounds up to a gigabyte") << u"en_US"_s << qint64(-999'950'000) << u"-1 GB"_s;
     QTest::newRow("a gigabyte") << u"en_US"_s << qint64(1'000'000'000) << u"1 GB"_s;
     QTest::newRow("two fractional digits") << u"en_US"_s << qint64(8'589'934'592) << u"8.59 GB"_s;
     QTest::newRow("whole gigabytes") << u"en_US"_s << qint64(8'000'000'000) << u"8 GB"_s;
@@ -95,6 +97,11 @@ void TestDisplayFormat::dateAndTime_data()
                            << u"3:04:05 PM"_s;
     QTest::newRow("en-GB") << u"en_GB"_s << u"17 Dec, 15:04:05"_s << u"17 Dec, 15:04"_s << u"15:04:05"_s;
     QTest::newRow("de-DE") << u"de_DE"_s << u"17. Dez., 15:04:05"_s << u"17. Dez., 15:04"_s << u"15:04:05"_s;
+    // The short time form of C already holds seconds; in ja-JP the day, hour, minute and
+    // second each keep the character after them.
+    QTest::newRow("C") << u"C"_s << u"17 Dec, 15:04:05"_s << u"17 Dec, 15:04"_s << u"15:04:05"_s;
+    QTest::newRow("ja-JP") << u"ja_JP"_s << u"12月17日, 15時04分05秒"_s << u"12月17日, 15時04分"_s
+                           << u"15時04分05秒"_s;
 }
 
 void TestDisplayFormat::dateAndTime()

@@ -4,6 +4,9 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
+#include <functional>
+
 #include <cmath>
 #include <limits>
 
@@ -29,65 +32,124 @@ QString trimmedDecimal(double value, int digits, const QLocale &locale)
     return text;
 }
 
-QString timeFormat(const QLocale &locale, bool withSeconds)
+// A date or time format cut into its fields ("HH", "MMM", "AP") and the literal text
+// between them. Text in letters right after a field (the "日" of "d日") belongs to it.
+struct Token
 {
-    if (!withSeconds)
-        return locale.timeFormat(QLocale::ShortFormat);
-    // The long form without its time-zone part.
-    QString format = locale.timeFormat(QLocale::LongFormat);
-    static const QRegularExpression zone(u"\\s*\\(?t+\\)?"_s);
-    format.remove(zone);
-    return format.trimmed();
-}
+    QString text;
+    QChar field; // null for literal text
+    QString suffix;
+};
 
-// The day-and-month stretch of the locale's long date form, the month abbreviated:
-// "MMM d" in en-US, "d MMM" in en-GB, "d. MMM" in de-DE.
-QString monthDayFormat(const QLocale &locale)
+QList<Token> tokens(const QString &format)
 {
-    const QString format = locale.dateFormat(QLocale::LongFormat);
-    qsizetype dayStart = -1, dayEnd = -1, monthStart = -1, monthEnd = -1;
-    bool quoted = false;
+    static const QString fieldLetters = u"dMyhHmszt"_s;
+    QList<Token> parts;
+    auto appendLiteral = [&parts](QString text) {
+        if (!parts.isEmpty() && !parts.last().field.isNull() && parts.last().suffix.isEmpty()) {
+            const auto end = std::find_if(text.cbegin(), text.cend(),
+                                          [](QChar c) { return !c.isLetter() || c.unicode() < 0x80; });
+            parts.last().suffix = text.first(end - text.cbegin());
+            text.remove(0, parts.last().suffix.size());
+        }
+        if (text.isEmpty())
+            return;
+        if (!parts.isEmpty() && parts.last().field.isNull())
+            parts.last().text += text;
+        else
+            parts.append({text, QChar(), QString()});
+    };
     for (qsizetype i = 0; i < format.size();) {
         const QChar c = format.at(i);
         if (c == u'\'') {
-            quoted = !quoted;
-            ++i;
+            const qsizetype close = format.indexOf(u'\'', i + 1);
+            const qsizetype end = close < 0 ? format.size() : close + 1;
+            appendLiteral(format.mid(i, end - i));
+            i = end;
             continue;
         }
         qsizetype run = 1;
-        while (i + run < format.size() && format.at(i + run) == c)
-            ++run;
-        if (!quoted && c == u'd' && run <= 2 && dayStart < 0) {
-            dayStart = i;
-            dayEnd = i + run;
-        } else if (!quoted && c == u'M' && monthStart < 0) {
-            monthStart = i;
-            monthEnd = i + run;
+        if (fieldLetters.contains(c)) {
+            while (i + run < format.size() && format.at(i + run) == c)
+                ++run;
+            parts.append({format.mid(i, run), c, QString()});
+        } else if (c == u'a' || c == u'A') {
+            if (i + 1 < format.size() && (format.at(i + 1) == u'p' || format.at(i + 1) == u'P'))
+                run = 2;
+            parts.append({format.mid(i, run), u'a', QString()});
+        } else {
+            // Literal letters stay one run, so a suffix is not cut.
+            while (i + run < format.size() && !fieldLetters.contains(format.at(i + run)) &&
+                   format.at(i + run) != u'a' && format.at(i + run) != u'A' && format.at(i + run) != u'\'')
+                ++run;
+            appendLiteral(format.mid(i, run));
         }
         i += run;
     }
-    if (dayStart < 0 || monthStart < 0)
-        return u"MMM d"_s;
-    QString stretch =
-        format.mid(qMin(dayStart, monthStart), qMax(dayEnd, monthEnd) - qMin(dayStart, monthStart));
-    // Numeric months (as in ja-JP) stay numeric; named ones are abbreviated.
-    static const QRegularExpression longMonth(u"M{3,}"_s);
-    stretch.replace(longMonth, u"MMM"_s);
-    return stretch;
+    return parts;
+}
+
+// The fields the predicate keeps, each with its suffix; between two kept fields the text
+// that stood right before the later one.
+QString keptFields(const QList<Token> &parts, const std::function<bool(const Token &)> &keep)
+{
+    QString format;
+    bool keptBefore = false;
+    QString separator;
+    for (const Token &part : parts) {
+        if (part.field.isNull()) {
+            separator = part.text;
+            continue;
+        }
+        if (keep(part)) {
+            if (keptBefore)
+                format += separator;
+            format += part.text + part.suffix;
+            keptBefore = true;
+        }
+        separator.clear();
+    }
+    return format;
 }
 
 } // namespace
 
 namespace DisplayFormat {
 
+QString timeFormat(bool withSeconds, const QLocale &locale)
+{
+    // The long form holds every component; its zone and milliseconds are left out, and the
+    // seconds unless asked for.
+    return keptFields(tokens(locale.timeFormat(QLocale::LongFormat)), [withSeconds](const Token &part) {
+        const QChar f = part.field;
+        return f == u'h' || f == u'H' || f == u'm' || f == u'a' || (withSeconds && f == u's');
+    });
+}
+
+QString monthDayFormat(const QLocale &locale)
+{
+    const QList<Token> parts = tokens(locale.dateFormat(QLocale::LongFormat));
+    const auto isDay = [](const Token &part) { return part.field == u'd' && part.text.size() <= 2; };
+    const auto isMonth = [](const Token &part) { return part.field == u'M'; };
+    if (std::none_of(parts.cbegin(), parts.cend(), isDay) ||
+        std::none_of(parts.cbegin(), parts.cend(), isMonth))
+        return u"MMM d"_s;
+    QString format = keptFields(parts, [&](const Token &part) { return isDay(part) || isMonth(part); });
+    // Numeric months (as in ja-JP) stay numeric; named ones are abbreviated.
+    static const QRegularExpression longMonth(u"M{3,}"_s);
+    format.replace(longMonth, u"MMM"_s);
+    return format;
+}
+
 QString byteText(qint64 bytes, const QLocale &locale)
 {
     if (bytes == 0)
         return QCoreApplication::translate("DisplayFormat", "Zero bytes");
-    const double magnitude = std::abs(static_cast<double>(bytes));
-    if (magnitude < 1e9)
+    // The unit is chosen after rounding, so 999,950,000 bytes read "1 GB", not "1,000 MB".
+    const double megabytes = static_cast<double>(bytes) / 1e6;
+    if (std::abs(std::round(megabytes * 10) / 10) < 1000)
         return QCoreApplication::translate("DisplayFormat", "%1 MB")
-            .arg(trimmedDecimal(static_cast<double>(bytes) / 1e6, 1, locale));
+            .arg(trimmedDecimal(megabytes, 1, locale));
     return QCoreApplication::translate("DisplayFormat", "%1 GB")
         .arg(trimmedDecimal(static_cast<double>(bytes) / 1e9, 2, locale));
 }
@@ -119,14 +181,14 @@ std::optional<QString> durationText(double seconds, const QLocale &locale)
 
 QString timeOfDay(const QDateTime &moment, const QLocale &locale)
 {
-    return locale.toString(moment.toLocalTime().time(), timeFormat(locale, true));
+    return locale.toString(moment.toLocalTime().time(), timeFormat(true, locale));
 }
 
 QString monthDayTime(const QDateTime &moment, bool withSeconds, const QLocale &locale)
 {
     const QDateTime local = moment.toLocalTime();
     return locale.toString(local.date(), monthDayFormat(locale)) + u", "_s +
-           locale.toString(local.time(), timeFormat(locale, withSeconds));
+           locale.toString(local.time(), timeFormat(withSeconds, locale));
 }
 
 } // namespace DisplayFormat

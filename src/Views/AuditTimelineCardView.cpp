@@ -24,9 +24,6 @@ AuditTimelineCardView::AuditTimelineCardView(DashboardViewModel *viewModel, QWid
     auto *content = new QVBoxLayout(this);
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(12);
-    auto *header = new QHBoxLayout;
-    header->addWidget(Theme::cardTitle(tr("Audit Timeline"), this));
-    header->addStretch(1);
     m_export = new QPushButton(SymbolIcons::icon(u"square.and.arrow.up"_s, Theme::white()),
                                tr("Export Proof Packet"), this);
     m_export->setObjectName(u"exportButton"_s);
@@ -34,8 +31,7 @@ AuditTimelineCardView::AuditTimelineCardView(DashboardViewModel *viewModel, QWid
     m_export->setIconSize(QSize(12, 12));
     m_export->setStyleSheet(Theme::tintedButtonStyle(0.2));
     connect(m_export, &QPushButton::clicked, m_viewModel, &DashboardViewModel::exportProofPacket);
-    header->addWidget(m_export);
-    content->addLayout(header);
+    DashboardPanel::addCardHeader(content, tr("Audit Timeline"), m_export);
 
     m_note = Theme::wrappedLabel(QString(), Theme::font(Theme::TextStyle::caption),
                                  Theme::named(Theme::NamedColor::mint), this);
@@ -102,14 +98,14 @@ void AuditTimelineCardView::fillRow(const Line &line, const ScanSnapshot &snapsh
     line.badge->setText(snapshot.safeToClose ? tr("Safe") : tr("Hold"));
     if (line.badge->property("safe") != QVariant(snapshot.safeToClose)) {
         line.badge->setProperty("safe", snapshot.safeToClose);
+        // The colour is part of the style sheet: each repolish puts back the palette of the
+        // first polish, so a colour set through the palette would stay the first one.
         const QColor badge = badgeColor(snapshot.safeToClose);
-        Theme::setTextColor(line.badge, badge);
-        line.badge->setStyleSheet(
-            u"QLabel { background: rgba(%1,%2,%3,51); border-radius: %4px; padding: 0px 8px; }"_s
-                .arg(badge.red())
-                .arg(badge.green())
-                .arg(badge.blue())
-                .arg(line.badge->height() / 2));
+        line.badge->setStyleSheet(u"QLabel { color: rgb(%1,%2,%3); background: rgba(%1,%2,%3,51);"
+                                  u" border-radius: %4px; padding: 0px 8px; }"_s.arg(badge.red())
+                                      .arg(badge.green())
+                                      .arg(badge.blue())
+                                      .arg(line.badge->height() / 2));
     }
     line.blockers->setText(QString::number(snapshot.blockerCount) + tr(" blockers"));
     line.local->setVisible(snapshot.localAvailabilityScore.has_value());

@@ -30,14 +30,10 @@ AwarenessCardView::AwarenessCardView(DashboardViewModel *viewModel, QWidget *par
     auto *content = new QVBoxLayout(this);
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(12);
-    auto *header = new QHBoxLayout;
-    header->addWidget(Theme::cardTitle(tr("Signals You Might Miss"), this));
-    header->addStretch(1);
     m_stability = Theme::label(QString(), Theme::font(Theme::TextStyle::caption, QFont::DemiBold),
                                Theme::white(0.75), this);
     m_stability->setObjectName(u"stability"_s);
-    header->addWidget(m_stability);
-    content->addLayout(header);
+    DashboardPanel::addCardHeader(content, tr("Signals You Might Miss"), m_stability);
 
     m_lastScan = awarenessRow(u"Last Scan Result"_s, content);
     m_failedSlot = new QVBoxLayout;
@@ -70,16 +66,17 @@ void AwarenessCardView::showValues()
     m_lastScan->setText((report.safeToClose ? u"Safe at "_s : u"Unsafe at "_s) +
                         formattedDateTime(report.generatedAt) + u'.');
 
-    const std::optional<ScanSnapshot> failed = m_viewModel->lastFailedSnapshot();
-    const std::optional<QUuid> failedId = failed ? std::optional<QUuid>(failed->id) : std::nullopt;
-    if (!m_failed || failedId != m_failedId) {
+    std::optional<ScanSnapshot> failed = m_viewModel->lastFailedSnapshot();
+    if (failed)
+        failed->id = QUuid();
+    if (!m_failed || failed != m_failedShown) {
         delete m_failed;
         m_failed = failed ? lastFailedPanel()
                           : DashboardPanel::emptyState(
                                 u"No failed scans in history"_s,
                                 u"This can mean stable sync, or simply not enough scan history yet."_s, this);
         m_failedSlot->addWidget(m_failed);
-        m_failedId = failedId;
+        m_failedShown = failed;
     }
 
     const std::optional<ScanSnapshot> safe = m_viewModel->lastSafeSnapshot();

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QUuid>
+#include "Models/Domain.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -43,6 +44,7 @@ private:
     QLabel *m_cloudOnly;
     QVBoxLayout *m_failedSlot;
     QWidget *m_failed = nullptr;
-    // The snapshot the failed panel shows (none for the empty state).
-    std::optional<QUuid> m_failedId;
+    // The snapshot the failed panel shows, without its id (none for the empty state): a
+    // new scan that reads the same keeps the panel.
+    std::optional<ScanSnapshot> m_failedShown;
 };

@@ -23,14 +23,10 @@ BlockersCardView::BlockersCardView(DashboardViewModel *viewModel, Clock clock, Q
     auto *content = new QVBoxLayout(this);
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(12);
-    auto *header = new QHBoxLayout;
-    header->addWidget(Theme::cardTitle(tr("Top Blockers"), this));
-    header->addStretch(1);
     m_count = Theme::label(QString(), Theme::font(Theme::TextStyle::caption, QFont::DemiBold),
                            Theme::white(0.75), this);
     m_count->setObjectName(u"blockerCount"_s);
-    header->addWidget(m_count);
-    content->addLayout(header);
+    DashboardPanel::addCardHeader(content, tr("Top Blockers"), m_count);
     m_list = new QVBoxLayout;
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(12);
@@ -95,10 +91,10 @@ void BlockersCardView::showValues()
     const QList<SyncBlocker> &blockers = m_viewModel->report().blockers;
     m_count->setText(QString::number(blockers.size()) + tr(" total"));
     const qsizetype count = std::min(blockers.size(), shownBlockers);
-    QList<QUuid> ids;
-    for (qsizetype i = 0; i < count; ++i)
-        ids.append(blockers.at(i).id);
-    if (ids != m_shownIds) {
+    QList<SyncBlocker> shown = blockers.first(count);
+    for (SyncBlocker &blocker : shown)
+        blocker.id = QUuid();
+    if (shown != m_shown) {
         while (m_rows.size() < count)
             m_rows.append(blockerRow(m_rows.size()));
         m_paths.resize(m_rows.size());
@@ -109,7 +105,7 @@ void BlockersCardView::showValues()
         }
         m_inUse = count;
         m_empty->setVisible(count == 0);
-        m_shownIds = ids;
+        m_shown = shown;
     }
     // Ages move on with every redraw.
     const QDateTime now = m_clock();

@@ -4,7 +4,6 @@
 #include "Models/Domain.h"
 
 #include <QList>
-#include <QUuid>
 #include <QWidget>
 
 class DashboardViewModel;
@@ -27,8 +26,8 @@ public:
 
     BlockersCardView(DashboardViewModel *viewModel, Clock clock, QWidget *parent = nullptr);
 
-    // Reads the coordinator's current report; rows are filled again only for other
-    // blockers, the ages on every call.
+    // Reads the coordinator's current report; rows are filled again only for blockers
+    // that read differently, the ages on every call.
     void showValues();
 
     QLabel *countLabel() const { return m_count; }
@@ -68,6 +67,7 @@ private:
     qsizetype m_inUse = 0;
     // The paths the rows' buttons reveal.
     QStringList m_paths;
-    // The blockers the rows show, to fill them again only for a new report.
-    std::optional<QList<QUuid>> m_shownIds;
+    // The blockers the rows show, without their ids (every scan gives new ones), to fill
+    // the rows again only when they read differently.
+    std::optional<QList<SyncBlocker>> m_shown;
 };

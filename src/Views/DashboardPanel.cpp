@@ -2,6 +2,7 @@
 
 #include "Views/Theme.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -30,6 +31,24 @@ DashboardPanel *DashboardPanel::emptyState(const QString &title, const QString &
     detail->setObjectName(u"emptyStateSubtitle"_s);
     panel->contentLayout()->addWidget(detail);
     return panel;
+}
+
+void DashboardPanel::addCardHeader(QBoxLayout *content, const QString &title, QWidget *trailing,
+                                   const QString &caption)
+{
+    QWidget *card = content->parentWidget();
+    auto *header = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    titles->addWidget(Theme::cardTitle(title, card));
+    if (!caption.isEmpty())
+        titles->addWidget(
+            Theme::label(caption, Theme::font(Theme::TextStyle::caption), Theme::white(0.72), card));
+    header->addLayout(titles);
+    header->addStretch(1);
+    if (trailing)
+        header->addWidget(trailing, 0, Qt::AlignVCenter);
+    content->addLayout(header);
 }
 
 void DashboardPanel::paintEvent(QPaintEvent *)

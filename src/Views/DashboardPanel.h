@@ -3,6 +3,7 @@
 #include <QMargins>
 #include <QWidget>
 
+class QBoxLayout;
 class QVBoxLayout;
 
 // A rounded panel (corner radius 12) filled with white at a low opacity, holding a column
@@ -23,6 +24,11 @@ public:
     // the card. Shown verbatim.
     static DashboardPanel *emptyState(const QString &title, const QString &subtitle,
                                       QWidget *parent = nullptr);
+
+    // A card's header line at the top of its content column: the title (over a caption
+    // when one is given), then the trailing widget, if any, at the far end.
+    static void addCardHeader(QBoxLayout *content, const QString &title, QWidget *trailing,
+                              const QString &caption = QString());
 
 protected:
     void paintEvent(QPaintEvent *event) override;

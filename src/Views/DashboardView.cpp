@@ -21,38 +21,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 DashboardView::DashboardView(DashboardViewModel *viewModel, QWidget *parent, Clock clock)
-    : QScrollArea(parent), m_viewModel(viewModel), m_column(new QWidget), m_cards(nullptr)
+    : PremiumTabScaffold(parent), m_viewModel(viewModel)
 {
     setObjectName(u"dashboard"_s);
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    viewport()->setAutoFillBackground(false);
-    verticalScrollBar()->setStyleSheet(Theme::scrollBarStyle());
-
-    auto *surface = new QWidget;
-    auto *centring = new QHBoxLayout(surface);
-    centring->setContentsMargins(0, 0, 0, 0);
-    centring->setSpacing(0);
-    centring->addStretch(0);
-    centring->addWidget(m_column, 1);
-    centring->addStretch(0);
-
-    m_column->setObjectName(u"dashboardColumn"_s);
-    m_column->setMaximumWidth(980);
-    m_column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto *outer = new QVBoxLayout(m_column);
-    outer->setContentsMargins(22, 22, 22, 22);
-    outer->setSpacing(16);
-    m_cards = new QVBoxLayout;
-    m_cards->setSpacing(16);
     m_headerCard = buildHeaderCard();
     addCard(m_headerCard);
     m_trust = new TrustCardView(m_viewModel);
@@ -67,11 +44,6 @@ DashboardView::DashboardView(DashboardViewModel *viewModel, QWidget *parent, Clo
     addCard(wrapCard(m_watchlistCard));
     m_timeline = new AuditTimelineCardView(m_viewModel);
     addCard(wrapCard(m_timeline));
-    outer->addLayout(m_cards);
-    outer->addStretch(1);
-    setWidget(surface);
-    // The backdrop shows through the page.
-    surface->setAutoFillBackground(false);
 
     connect(m_viewModel, &DashboardViewModel::reportChanged, this, &DashboardView::showStatus);
     connect(m_viewModel, &DashboardViewModel::isScanningChanged, this, &DashboardView::showScanning);
@@ -186,8 +158,8 @@ PremiumCard *DashboardView::wrapCard(QWidget *content)
 QList<PremiumCard *> DashboardView::cards() const
 {
     QList<PremiumCard *> cards;
-    for (int i = 0; i < m_cards->count(); ++i) {
-        if (auto *card = qobject_cast<PremiumCard *>(m_cards->itemAt(i)->widget()))
+    for (int i = 0; i < contentLayout()->count(); ++i) {
+        if (auto *card = qobject_cast<PremiumCard *>(contentLayout()->itemAt(i)->widget()))
             cards.append(card);
     }
     return cards;
@@ -214,13 +186,13 @@ void DashboardView::redrawCards()
 
 void DashboardView::addCard(PremiumCard *card)
 {
-    m_cards->addWidget(card);
+    contentLayout()->addWidget(card);
     card->setNarrowAlignment(Qt::AlignHCenter);
 }
 
 void DashboardView::showEvent(QShowEvent *event)
 {
-    QScrollArea::showEvent(event);
+    PremiumTabScaffold::showEvent(event);
     if (!event->spontaneous())
         m_viewModel->refresh();
 }

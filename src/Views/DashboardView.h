@@ -2,10 +2,10 @@
 
 #include "Models/Clock.h"
 #include "Models/Domain.h"
+#include "Views/PremiumTabScaffold.h"
 #include "Views/TerminologyGuideView.h"
 
 #include <QPointer>
-#include <QScrollArea>
 
 #include <optional>
 
@@ -19,18 +19,17 @@ class PremiumCard;
 class ProgressSpinner;
 class QLabel;
 class QPushButton;
-class QVBoxLayout;
 class SegmentedPicker;
 class ToggleSwitch;
 class TrustCardView;
 class WatchlistCardView;
 
-// The overview tab: a scrolling column of cards, at most 980 wide: the header card with
+// The overview tab: the page frame without a heading, holding a column of cards: the header card with
 // the status capsule, Rescan, the Style picker, the optional Terminology button and the
 // Motion switch, then the trust, awareness, blockers, next-actions, watchlist and
 // audit-timeline cards. Every showing asks the coordinator for a refresh. The clock
 // gives the blockers' ages.
-class DashboardView final : public QScrollArea
+class DashboardView final : public PremiumTabScaffold
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DashboardView)
@@ -40,7 +39,6 @@ public:
 
     // Puts a further card at the end of the column; a card narrower than the column is centred.
     void addCard(PremiumCard *card);
-    QWidget *column() const { return m_column; }
     PremiumCard *headerCard() const { return m_headerCard; }
     CapsuleView *statusCapsule() const { return m_statusCapsule; }
     QPushButton *rescanButton() const { return m_rescan; }
@@ -77,8 +75,6 @@ private:
     void presentTerminologyGuide();
 
     DashboardViewModel *m_viewModel;
-    QWidget *m_column;
-    QVBoxLayout *m_cards;
     PremiumCard *m_headerCard = nullptr;
     CapsuleView *m_statusCapsule = nullptr;
     QPushButton *m_rescan = nullptr;

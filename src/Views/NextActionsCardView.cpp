@@ -1,6 +1,7 @@
 #include "Views/NextActionsCardView.h"
 
 #include "ViewModels/DashboardViewModel.h"
+#include "Views/DashboardPanel.h"
 #include "Views/Theme.h"
 
 #include <QHBoxLayout>
@@ -17,13 +18,10 @@ NextActionsCardView::NextActionsCardView(DashboardViewModel *viewModel, QWidget 
     auto *content = new QVBoxLayout(this);
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(12);
-    auto *header = new QHBoxLayout;
-    header->addWidget(Theme::cardTitle(tr("Safe Next Actions"), this));
-    header->addStretch(1);
-    header->addWidget(Theme::label(tr("Low risk first"),
-                                   Theme::font(Theme::TextStyle::caption, QFont::DemiBold),
-                                   Theme::white(0.65), this));
-    content->addLayout(header);
+    DashboardPanel::addCardHeader(content, tr("Safe Next Actions"),
+                                  Theme::label(tr("Low risk first"),
+                                               Theme::font(Theme::TextStyle::caption, QFont::DemiBold),
+                                               Theme::white(0.65), this));
     m_list = new QVBoxLayout;
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(12);
@@ -31,52 +29,61 @@ NextActionsCardView::NextActionsCardView(DashboardViewModel *viewModel, QWidget 
     showValues();
 }
 
-void NextActionsCardView::showValues()
+QList<QWidget *> NextActionsCardView::rows() const
 {
-    const QList<RecommendedAction> &actions = m_viewModel->report().actions;
-    QList<QUuid> ids;
-    for (const RecommendedAction &action : actions)
-        ids.append(action.id);
-    if (ids == m_shownIds && m_rows.size() == actions.size())
-        return;
-    m_rows.clear();
-    delete m_rowHolder;
-    // Built before it is shown, so the page lays out once for all rows.
-    m_rowHolder = new QWidget;
-    auto *rows = new QVBoxLayout(m_rowHolder);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(12);
-    for (const RecommendedAction &action : actions) {
-        QWidget *row = actionRow(action.rank, action.title, action.detail, m_rowHolder);
-        m_rows.append(row);
-        rows->addWidget(row);
-    }
-    m_list->addWidget(m_rowHolder);
-    m_shownIds = ids;
+    QList<QWidget *> rows;
+    for (qsizetype i = 0; i < m_inUse; ++i)
+        rows.append(m_rows.at(i).row);
+    return rows;
 }
 
-QWidget *NextActionsCardView::actionRow(qint64 rank, const QString &title, const QString &detail,
-                                        QWidget *parent)
+void NextActionsCardView::showValues()
 {
-    auto *row = new QWidget(parent);
+    QList<RecommendedAction> actions = m_viewModel->report().actions;
+    for (RecommendedAction &action : actions)
+        action.id = QUuid();
+    if (actions == m_shown)
+        return;
+    while (m_rows.size() < actions.size())
+        m_rows.append(actionRow());
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const Row &row = m_rows.at(i);
+        if (i < actions.size()) {
+            const RecommendedAction &action = actions.at(i);
+            row.rank->setText(tr("%1.").arg(action.rank));
+            row.title->setText(action.title);
+            row.detail->setText(action.detail);
+        }
+        row.row->setVisible(i < actions.size());
+    }
+    m_inUse = actions.size();
+    m_shown = actions;
+}
+
+// One empty row: the rank beside the title over the wrapping detail.
+NextActionsCardView::Row NextActionsCardView::actionRow()
+{
+    Row parts{};
+    auto *row = new QWidget(this);
     row->setObjectName(u"actionRow"_s);
+    parts.row = row;
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
-    QLabel *rankLabel =
-        Theme::label(tr("%1.").arg(rank), Theme::font(Theme::TextStyle::headline), Theme::white(0.85), row);
-    rankLabel->setObjectName(u"actionRank"_s);
-    line->addWidget(rankLabel, 0, Qt::AlignTop);
+    parts.rank = Theme::label(QString(), Theme::font(Theme::TextStyle::headline), Theme::white(0.85), row);
+    parts.rank->setObjectName(u"actionRank"_s);
+    line->addWidget(parts.rank, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    QLabel *titleLabel =
-        Theme::wrappedLabel(title, Theme::font(Theme::TextStyle::headline), Theme::white(), row);
-    titleLabel->setObjectName(u"actionTitle"_s);
-    texts->addWidget(titleLabel);
-    QLabel *detailLabel =
-        Theme::wrappedLabel(detail, Theme::font(Theme::TextStyle::subheadline), Theme::white(0.72), row);
-    detailLabel->setObjectName(u"actionDetail"_s);
-    texts->addWidget(detailLabel);
+    parts.title =
+        Theme::wrappedLabel(QString(), Theme::font(Theme::TextStyle::headline), Theme::white(), row);
+    parts.title->setObjectName(u"actionTitle"_s);
+    texts->addWidget(parts.title);
+    parts.detail =
+        Theme::wrappedLabel(QString(), Theme::font(Theme::TextStyle::subheadline), Theme::white(0.72), row);
+    parts.detail->setObjectName(u"actionDetail"_s);
+    texts->addWidget(parts.detail);
     line->addLayout(texts, 1);
-    return row;
+    m_list->addWidget(row);
+    return parts;
 }

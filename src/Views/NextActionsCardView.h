@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Models/Domain.h"
+
 #include <QList>
-#include <QUuid>
 #include <QWidget>
 
 class DashboardViewModel;
+class QLabel;
 class QVBoxLayout;
 
 // The dashboard's "Safe Next Actions" card: the report's recommended actions in rank
@@ -17,17 +19,27 @@ class NextActionsCardView final : public QWidget
 public:
     explicit NextActionsCardView(DashboardViewModel *viewModel, QWidget *parent = nullptr);
 
-    // Reads the coordinator's current report; rows are rebuilt only for other actions.
+    // Reads the coordinator's current report. The row widgets are made once and filled
+    // again only when the actions read differently: every scan gives its actions new ids.
     void showValues();
 
-    QList<QWidget *> rows() const { return m_rows; }
+    // The rows in use, in rank order.
+    QList<QWidget *> rows() const;
 
 private:
-    QWidget *actionRow(qint64 rank, const QString &title, const QString &detail, QWidget *parent);
+    struct Row
+    {
+        QWidget *row;
+        QLabel *rank;
+        QLabel *title;
+        QLabel *detail;
+    };
+    Row actionRow();
 
     DashboardViewModel *m_viewModel;
     QVBoxLayout *m_list;
-    QWidget *m_rowHolder = nullptr;
-    QList<QWidget *> m_rows;
-    QList<QUuid> m_shownIds;
+    QList<Row> m_rows;
+    qsizetype m_inUse = 0;
+    // The actions shown, without their ids.
+    std::optional<QList<RecommendedAction>> m_shown;
 };

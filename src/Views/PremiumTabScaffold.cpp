@@ -8,7 +8,18 @@
 #include <QVBoxLayout>
 
 PremiumTabScaffold::PremiumTabScaffold(const QString &title, const QString &subtitle, QWidget *parent)
-    : QScrollArea(parent), m_column(new QWidget), m_title(nullptr), m_subtitle(nullptr), m_content(nullptr)
+    : PremiumTabScaffold(title, subtitle, true, parent)
+{
+}
+
+PremiumTabScaffold::PremiumTabScaffold(QWidget *parent)
+    : PremiumTabScaffold(QString(), QString(), false, parent)
+{
+}
+
+PremiumTabScaffold::PremiumTabScaffold(const QString &title, const QString &subtitle, bool withHeading,
+                                       QWidget *parent)
+    : QScrollArea(parent), m_column(new QWidget), m_content(nullptr)
 {
     setObjectName(QStringLiteral("pageScaffold"));
     setFrameShape(QFrame::NoFrame);
@@ -34,17 +45,19 @@ PremiumTabScaffold::PremiumTabScaffold(const QString &title, const QString &subt
     outer->setContentsMargins(22, 22, 22, 22);
     outer->setSpacing(16);
 
-    auto *heading = new QVBoxLayout;
-    heading->setSpacing(4);
-    m_title = Theme::label(title, Theme::systemFont(30, QFont::Bold), Theme::white(), m_column);
-    m_title->setObjectName(QStringLiteral("pageTitle"));
-    m_subtitle = Theme::wrappedLabel(subtitle, Theme::font(Theme::TextStyle::subheadline), Theme::white(0.84),
-                                     m_column);
-    m_subtitle->setObjectName(QStringLiteral("pageSubtitle"));
-    m_subtitle->setVisible(!subtitle.isEmpty());
-    heading->addWidget(m_title);
-    heading->addWidget(m_subtitle);
-    outer->addLayout(heading);
+    if (withHeading) {
+        auto *heading = new QVBoxLayout;
+        heading->setSpacing(4);
+        m_title = Theme::label(title, Theme::systemFont(30, QFont::Bold), Theme::white(), m_column);
+        m_title->setObjectName(QStringLiteral("pageTitle"));
+        m_subtitle = Theme::wrappedLabel(subtitle, Theme::font(Theme::TextStyle::subheadline),
+                                         Theme::white(0.84), m_column);
+        m_subtitle->setObjectName(QStringLiteral("pageSubtitle"));
+        m_subtitle->setVisible(!subtitle.isEmpty());
+        heading->addWidget(m_title);
+        heading->addWidget(m_subtitle);
+        outer->addLayout(heading);
+    }
 
     m_content = new QVBoxLayout;
     m_content->setSpacing(16);

@@ -1,5 +1,6 @@
 #include "Views/ScoreTimelineChartView.h"
 
+#include "Models/DisplayFormat.h"
 #include "Views/Theme.h"
 
 #include <QAreaSeries>
@@ -66,8 +67,12 @@ ScoreTimelineChartView::ScoreTimelineChartView(const QList<ScanSnapshot> &snapsh
         axis->setLinePenColor(grid);
     }
     m_timeAxis->setTickCount(4);
-    m_scoreAxis->setRange(0, 100);
-    m_scoreAxis->setTickCount(5);
+    // A little room beyond 0 and 100, so the dots and the line at either end are drawn
+    // whole; the marks stay at 0, 25, ..., 100.
+    m_scoreAxis->setRange(-scorePadding, 100 + scorePadding);
+    m_scoreAxis->setTickType(QValueAxis::TicksDynamic);
+    m_scoreAxis->setTickAnchor(0);
+    m_scoreAxis->setTickInterval(25);
     m_scoreAxis->setLabelFormat(u"%d"_s);
     chart->addAxis(m_timeAxis, Qt::AlignBottom);
     chart->addAxis(m_scoreAxis, Qt::AlignLeft);
@@ -160,14 +165,15 @@ void ScoreTimelineChartView::setSnapshots(const QList<ScanSnapshot> &snapshots, 
             first = first.addSecs(-300);
             last = last.addSecs(300);
         }
-        m_timeAxis->setRange(first, last);
+        // The same room in time, so the oldest and the newest dot are not cut.
+        const qint64 room = std::max<qint64>(1000, qRound64(first.msecsTo(last) * timePadding));
+        m_timeAxis->setRange(first.addMSecs(-room), last.addMSecs(room));
         // Times of day within a day (with seconds when the marks are under a minute
         // apart), dates beyond.
         const qint64 span = first.secsTo(last);
-        QString format = QLocale().timeFormat(QLocale::ShortFormat);
-        if (span < 3 * 60)
-            format.replace(u"mm"_s, u"mm:ss"_s);
-        m_timeAxis->setFormat(span <= 86400 ? format : u"MMM d"_s);
+        chart()->setLocale(QLocale());
+        m_timeAxis->setFormat(span <= 86400 ? DisplayFormat::timeFormat(span < 3 * 60)
+                                            : DisplayFormat::monthDayFormat());
     }
     redrawCurve();
 }
@@ -186,6 +192,9 @@ void ScoreTimelineChartView::redrawCurve()
         const double width = plot.width() > 0 ? plot.width() : 600;
         const double height = plot.height() > 0 ? plot.height() : 110;
         curve = smoothCurve(points, stepsPerSegment, QPointF(width / spanX, height / 100.0));
+        // The curve swings past its points near sharp turns; a score never leaves 0...100.
+        for (QPointF &point : curve)
+            point.setY(std::clamp(point.y(), 0.0, 100.0));
     }
     m_line->replace(curve);
     m_areaUpper->replace(curve);

@@ -14,7 +14,8 @@ class QValueAxis;
 
 // The upload trust score of recent scans over time: a soft teal area under a teal line,
 // one smooth curve through every scan, with a white dot per scan, oldest at the left.
-// The score axis always runs from 0 to 100. 140 high; its width follows its container.
+// The score axis always runs from 0 to 100, with a little room beyond both ends and both
+// ends of the time range for the dots. 140 high; its width follows its container.
 class ScoreTimelineChartView final : public QChartView
 {
     Q_OBJECT
@@ -43,6 +44,10 @@ public:
 
     static constexpr int animationMs = 600;
     static constexpr int stepsPerSegment = 24;
+    // The room beyond the scores 0 and 100, in score points, and beyond the first and the
+    // last scan, as a share of the time between them.
+    static constexpr double scorePadding = 5;
+    static constexpr double timePadding = 0.02;
 
 private:
     void redrawCurve();

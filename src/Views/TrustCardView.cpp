@@ -64,13 +64,19 @@ TrustCardView::TrustCardView(DashboardViewModel *viewModel, QWidget *parent)
     rule->setPalette(palette);
     content->addWidget(rule);
 
-    m_grid = new AdaptiveGridLayout(120, 12, 10);
+    // The grid's minimum is its height in one column. The page is as tall as its cards at
+    // the width they get, so the grid asks for no height of its own beyond that.
+    auto *tiles = new QWidget(this);
+    tiles->setObjectName(u"tiles"_s);
+    tiles->setMinimumHeight(1);
+    m_grid = new AdaptiveGridLayout(120, 12, 10, tiles);
+    m_grid->setContentsMargins(0, 0, 0, 0);
     for (const QString &title : tileTitles) {
         QWidget *tile = metricPill(title);
         m_tiles.append(tile);
         m_grid->addWidget(tile);
     }
-    content->addLayout(m_grid);
+    content->addWidget(tiles);
     showValues();
 }
 

@@ -21,14 +21,6 @@ WatchlistCardView::WatchlistCardView(DashboardViewModel *viewModel, QWidget *par
     auto *content = new QVBoxLayout(this);
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(12);
-    auto *header = new QHBoxLayout;
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(4);
-    titles->addWidget(Theme::cardTitle(tr("Critical Folder Watchlist"), this));
-    titles->addWidget(Theme::label(tr("Mark the folders you cannot afford to lose."),
-                                   Theme::font(Theme::TextStyle::caption), Theme::white(0.72), this));
-    header->addLayout(titles);
-    header->addStretch(1);
     m_add = new QPushButton(SymbolIcons::icon(u"plus"_s, Theme::white()), tr("Add Folder"), this);
     m_add->setObjectName(u"addFolderButton"_s);
     m_add->setAccessibleName(tr("Add Folder"));
@@ -42,8 +34,8 @@ WatchlistCardView::WatchlistCardView(DashboardViewModel *viewModel, QWidget *par
             .arg(teal.green())
             .arg(teal.blue()));
     connect(m_add, &QPushButton::clicked, m_viewModel, &DashboardViewModel::addFolderFromPanel);
-    header->addWidget(m_add, 0, Qt::AlignVCenter);
-    content->addLayout(header);
+    DashboardPanel::addCardHeader(content, tr("Critical Folder Watchlist"), m_add,
+                                  tr("Mark the folders you cannot afford to lose."));
     m_list = new QVBoxLayout;
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(12);
