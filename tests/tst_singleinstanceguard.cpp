@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -97,6 +98,8 @@ private slots:
     void lockAndSocketOfADeadInstanceAreTakenOver();
     void dataFolderIsHeldWhateverTheRuntimeFolder_data();
     void dataFolderIsHeldWhateverTheRuntimeFolder();
+    void runtimeLockThatCannotBeWrittenStillRuns_data();
+    void runtimeLockThatCannotBeWrittenStillRuns();
     void launchesOfOtherRuntimeFoldersLeaveOneInstance_data();
     void launchesOfOtherRuntimeFoldersLeaveOneInstance();
     void twoLaunchesAtOnceLeaveOneInstance();
@@ -348,6 +351,29 @@ void TestSingleInstanceGuard::dataFolderIsHeldWhateverTheRuntimeFolder()
     instance.reset();
     SingleInstanceGuard next(data, runtime(laterHasFolder));
     QCOMPARE(next.claim(500), SingleInstanceGuard::Role::primary);
+}
+
+void TestSingleInstanceGuard::runtimeLockThatCannotBeWrittenStillRuns_data()
+{
+    QTest::addColumn<QString>("runtimeFolder");
+    QTest::addRow("folder is a file") << u"file"_s;
+    QTest::addRow("folder is missing") << u"missing"_s;
+}
+
+// A runtime lock that cannot be written is no sign of another instance.
+void TestSingleInstanceGuard::runtimeLockThatCannotBeWrittenStillRuns()
+{
+    QFETCH(QString, runtimeFolder);
+    const QString base = newFolder();
+    FileFixture::writeBytes(base + u"/file"_s, "x");
+    const QString data = newFolder();
+    SingleInstanceGuard guard(data, std::make_shared<FixtureRuntime>(base + u'/' + runtimeFolder));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"cannot take the launch lock .*"_s));
+    QCOMPARE(guard.claim(500), SingleInstanceGuard::Role::primary);
+    QVERIFY(!guard.isListening());
+    // The data lock still keeps a second instance off the data.
+    SingleInstanceGuard later(data, std::make_shared<FixtureRuntime>(newFolder()));
+    QCOMPARE(later.claim(500), SingleInstanceGuard::Role::unreachable);
 }
 
 QProcessEnvironment TestSingleInstanceGuard::launchEnvironment(const QString &folder)

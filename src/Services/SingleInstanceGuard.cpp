@@ -92,8 +92,10 @@ SingleInstanceGuard::Role SingleInstanceGuard::claim(int waitMs)
     // A lock left by a process that is gone is taken over; a live one's never is.
     while (m_runtimeLock && !m_runtimeLock->tryLock(0)) {
         if (m_runtimeLock->error() != QLockFile::LockFailedError) {
-            qWarning("Syncwarden: cannot take the instance lock %s", qPrintable(m_lockPath));
-            return Role::failed;
+            qWarning("Syncwarden: cannot take the launch lock %s: %s; later launches cannot reach this one",
+                     qPrintable(m_lockPath), lockErrorText(m_runtimeLock->error()));
+            m_runtimeLock.reset();
+            break;
         }
         // Held: the instance may still be about to listen.
         if (askRunningInstanceToShow())

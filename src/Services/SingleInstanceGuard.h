@@ -46,8 +46,9 @@ public:
     static QString nameFor(const QString &dataFolder);
 
     // Becomes the instance or hands over to the running one, waiting at most waitMs for a
-    // running instance to answer. Without a private runtime folder the data lock alone
-    // decides.
+    // running instance to answer. A runtime lock that cannot be written (not one that is
+    // held), or no private runtime folder, leaves the data lock alone to decide; the reason
+    // is logged.
     Role claim(int waitMs = 10000);
 
     // Where the locks and the socket live. The runtime paths are empty before claim() or
