@@ -15,5 +15,7 @@ run() {
 }
 
 run "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+# Leaks fail the run too; the suppressions are only for leaks inside the system's libraries.
+ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$root/tests/lsan.supp":print_suppressions=0 \
+    UBSAN_OPTIONS=print_stacktrace=1 \
     run "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DSYNCWARDEN_SANITIZE=ON

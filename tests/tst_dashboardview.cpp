@@ -166,6 +166,7 @@ private slots:
     void chartKeepsItsScaleAndDrawsDotsOnTheCurve();
     void chartTimeMarksFollowTheLocale_data();
     void chartTimeMarksFollowTheLocale();
+    void chartFreesEverythingItMade();
     void trustCardBeforeTheFirstScan();
     void trustCardCountsTheReport();
     void tileGridWrapsByWidth_data();
@@ -703,6 +704,26 @@ void TestDashboardView::chartOrdersByTimeKeepingTies()
         scores.append(dot.y());
     QCOMPARE(scores, (QList<qreal>{20, 40, 70, 90}));
     QVERIFY(dots.first().x() < dots.last().x());
+}
+
+// The overview builds a new chart at every visit: whatever it made must go with it.
+void TestDashboardView::chartFreesEverythingItMade()
+{
+    auto chart = std::make_unique<ScoreTimelineChartView>(
+        QList<ScanSnapshot>{snapshot(fixedNow.addSecs(-60), 40, HealthState::danger, false, 3),
+                            snapshot(fixedNow, 90, HealthState::safe, true, 0)},
+        false);
+    const QList<QPointer<QObject>> made{chart->chart(),
+                                        chart->lineSeries(),
+                                        chart->areaSeries(),
+                                        chart->areaSeries()->upperSeries(),
+                                        chart->areaSeries()->lowerSeries(),
+                                        chart->pointSeries(),
+                                        chart->timeAxis(),
+                                        chart->scoreAxis()};
+    chart.reset();
+    for (const QPointer<QObject> &object : made)
+        QVERIFY2(object.isNull(), object ? object->metaObject()->className() : "");
 }
 
 void TestDashboardView::chartKeepsItsScaleAndDrawsDotsOnTheCurve_data()

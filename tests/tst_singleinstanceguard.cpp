@@ -6,6 +6,8 @@
 #include <QDeadlineTimer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -94,6 +96,12 @@ private slots:
     void untrustedPeersAreNeitherToldNorHeard();
     void idleConnectionsAreDroppedAndCapped();
     void lockAndSocketOfADeadInstanceAreTakenOver();
+    void dataFolderIsHeldWhateverTheRuntimeFolder_data();
+    void dataFolderIsHeldWhateverTheRuntimeFolder();
+    void runtimeLockThatCannotBeWrittenStillRuns_data();
+    void runtimeLockThatCannotBeWrittenStillRuns();
+    void launchesOfOtherRuntimeFoldersLeaveOneInstance_data();
+    void launchesOfOtherRuntimeFoldersLeaveOneInstance();
     void twoLaunchesAtOnceLeaveOneInstance();
     void launchAfterACrashTakesOver();
 
@@ -207,25 +215,28 @@ void TestSingleInstanceGuard::peerOfAnotherUserIsRefused()
 void TestSingleInstanceGuard::laterClaimsHandOverToTheInstance()
 {
     const auto runtime = std::make_shared<FixtureRuntime>(newFolder());
-    SingleInstanceGuard first(u"app"_s, runtime);
+    const QString data = newFolder();
+    SingleInstanceGuard first(data, runtime);
     QSignalSpy shown(&first, &SingleInstanceGuard::showRequested);
     QCOMPARE(first.claim(), SingleInstanceGuard::Role::primary);
     QVERIFY(QFile::exists(first.lockPath()));
+    QVERIFY(QFile::exists(first.dataLockPath()));
     for (int launch = 1; launch <= 2; ++launch) {
-        SingleInstanceGuard later(u"app"_s, runtime);
+        SingleInstanceGuard later(data, runtime);
         QCOMPARE(later.claim(), SingleInstanceGuard::Role::handedOver);
         QTRY_COMPARE(shown.count(), launch);
     }
     // Another data folder is another instance.
-    SingleInstanceGuard other(u"other"_s, runtime);
+    SingleInstanceGuard other(newFolder(), runtime);
     QCOMPARE(other.claim(), SingleInstanceGuard::Role::primary);
 }
 
 void TestSingleInstanceGuard::untrustedPeersAreNeitherToldNorHeard()
 {
     const QString folder = newFolder();
+    const QString data = newFolder();
     // The instance trusts nobody: a knock is dropped unheard.
-    SingleInstanceGuard wary(u"app"_s, std::make_shared<FixtureRuntime>(folder, false));
+    SingleInstanceGuard wary(data, std::make_shared<FixtureRuntime>(folder, false));
     QSignalSpy shown(&wary, &SingleInstanceGuard::showRequested);
     QCOMPARE(wary.claim(), SingleInstanceGuard::Role::primary);
     QLocalSocket knock;
@@ -235,14 +246,15 @@ void TestSingleInstanceGuard::untrustedPeersAreNeitherToldNorHeard()
     QTRY_COMPARE(knock.state(), QLocalSocket::UnconnectedState);
     QCOMPARE(shown.count(), 0);
     // A launch that does not trust the listener does not hand over to it.
-    SingleInstanceGuard later(u"app"_s, std::make_shared<FixtureRuntime>(folder, false));
+    SingleInstanceGuard later(data, std::make_shared<FixtureRuntime>(folder, false));
     QCOMPARE(later.claim(200), SingleInstanceGuard::Role::failed);
     QCOMPARE(shown.count(), 0);
 }
 
 void TestSingleInstanceGuard::idleConnectionsAreDroppedAndCapped()
 {
-    SingleInstanceGuard guard(u"app"_s, std::make_shared<FixtureRuntime>(newFolder()), 300, 2);
+    const QString data = newFolder();
+    SingleInstanceGuard guard(data, std::make_shared<FixtureRuntime>(newFolder()), 300, 2);
     QSignalSpy shown(&guard, &SingleInstanceGuard::showRequested);
     QCOMPARE(guard.claim(), SingleInstanceGuard::Role::primary);
     std::vector<std::unique_ptr<QLocalSocket>> idle;
@@ -269,8 +281,7 @@ void TestSingleInstanceGuard::idleConnectionsAreDroppedAndCapped()
     stranger.write("open /etc/passwd\n");
     QTRY_COMPARE(stranger.state(), QLocalSocket::UnconnectedState);
     QCOMPARE(shown.count(), 0);
-    SingleInstanceGuard later(u"app"_s,
-                              std::make_shared<FixtureRuntime>(QFileInfo(guard.socketPath()).path()));
+    SingleInstanceGuard later(data, std::make_shared<FixtureRuntime>(QFileInfo(guard.socketPath()).path()));
     QCOMPARE(later.claim(), SingleInstanceGuard::Role::handedOver);
     QTRY_COMPARE(shown.count(), 1);
 }
@@ -278,23 +289,91 @@ void TestSingleInstanceGuard::idleConnectionsAreDroppedAndCapped()
 void TestSingleInstanceGuard::lockAndSocketOfADeadInstanceAreTakenOver()
 {
     const QString folder = newFolder();
-    // A process that has ended, and what it left: its lock and a socket file.
+    const QString data = newFolder();
+    const QString name = SingleInstanceGuard::nameFor(data);
+    // A process that has ended, and what it left: its locks and a socket file.
     const pid_t dead = ::fork();
     if (dead == 0)
         ::_exit(0);
     QVERIFY(dead > 0);
     QCOMPARE(::waitpid(dead, nullptr, 0), dead);
-    FileFixture::writeBytes(folder + u"/app.lock"_s, QByteArray::number(dead) + '\n' +
-                                                         QCoreApplication::applicationName().toUtf8() + '\n' +
-                                                         QSysInfo::machineHostName().toUtf8() + '\n');
-    FileFixture::writeBytes(folder + u"/app"_s, {});
+    const QByteArray deadLock = QByteArray::number(dead) + '\n' +
+                                QCoreApplication::applicationName().toUtf8() + '\n' +
+                                QSysInfo::machineHostName().toUtf8() + '\n';
+    FileFixture::writeBytes(folder + u'/' + name + u".lock"_s, deadLock);
+    FileFixture::writeBytes(data + u"/instance.lock"_s, deadLock);
+    FileFixture::writeBytes(folder + u'/' + name, {});
 
-    SingleInstanceGuard guard(u"app"_s, std::make_shared<FixtureRuntime>(folder));
+    SingleInstanceGuard guard(data, std::make_shared<FixtureRuntime>(folder));
     QSignalSpy shown(&guard, &SingleInstanceGuard::showRequested);
     QCOMPARE(guard.claim(1000), SingleInstanceGuard::Role::primary);
-    SingleInstanceGuard later(u"app"_s, std::make_shared<FixtureRuntime>(folder));
+    QCOMPARE(guard.dataLockPath(), data + u"/instance.lock"_s);
+    SingleInstanceGuard later(data, std::make_shared<FixtureRuntime>(folder));
     QCOMPARE(later.claim(), SingleInstanceGuard::Role::handedOver);
     QTRY_COMPARE(shown.count(), 1);
+}
+
+void TestSingleInstanceGuard::dataFolderIsHeldWhateverTheRuntimeFolder_data()
+{
+    // The runtime folder of the instance and of the later launch: a private folder of its
+    // own, or none (refused, such as a /tmp/syncwarden-<uid> made by another user).
+    QTest::addColumn<bool>("instanceHasFolder");
+    QTest::addColumn<bool>("laterHasFolder");
+    QTest::addRow("two runtime folders") << true << true;
+    QTest::addRow("later launch without one") << true << false;
+    QTest::addRow("instance without one") << false << true;
+    QTest::addRow("neither has one") << false << false;
+}
+
+void TestSingleInstanceGuard::dataFolderIsHeldWhateverTheRuntimeFolder()
+{
+    QFETCH(bool, instanceHasFolder);
+    QFETCH(bool, laterHasFolder);
+    const auto runtime = [this](bool hasFolder) {
+        return std::make_shared<FixtureRuntime>(hasFolder ? newFolder() : QString());
+    };
+    // The first launch of all: not even the data folder's parent exists.
+    const QString data = newFolder() + u"/share/com.tarnfield.Syncwarden"_s;
+    auto instance = std::make_unique<SingleInstanceGuard>(data, runtime(instanceHasFolder));
+    QCOMPARE(instance->claim(), SingleInstanceGuard::Role::primary);
+    QCOMPARE(instance->isListening(), instanceHasFolder);
+    struct stat status;
+    QCOMPARE(::stat(QFile::encodeName(data).constData(), &status), 0);
+    QCOMPARE(status.st_mode & 0777, mode_t(0700));
+
+    {
+        SingleInstanceGuard later(data, runtime(laterHasFolder));
+        QCOMPARE(later.claim(500), SingleInstanceGuard::Role::unreachable);
+    }
+    // The refused launch took nothing with it, and the lock goes with the instance.
+    SingleInstanceGuard again(data, runtime(laterHasFolder));
+    QCOMPARE(again.claim(500), SingleInstanceGuard::Role::unreachable);
+    instance.reset();
+    SingleInstanceGuard next(data, runtime(laterHasFolder));
+    QCOMPARE(next.claim(500), SingleInstanceGuard::Role::primary);
+}
+
+void TestSingleInstanceGuard::runtimeLockThatCannotBeWrittenStillRuns_data()
+{
+    QTest::addColumn<QString>("runtimeFolder");
+    QTest::addRow("folder is a file") << u"file"_s;
+    QTest::addRow("folder is missing") << u"missing"_s;
+}
+
+// A runtime lock that cannot be written is no sign of another instance.
+void TestSingleInstanceGuard::runtimeLockThatCannotBeWrittenStillRuns()
+{
+    QFETCH(QString, runtimeFolder);
+    const QString base = newFolder();
+    FileFixture::writeBytes(base + u"/file"_s, "x");
+    const QString data = newFolder();
+    SingleInstanceGuard guard(data, std::make_shared<FixtureRuntime>(base + u'/' + runtimeFolder));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"cannot take the launch lock .*"_s));
+    QCOMPARE(guard.claim(500), SingleInstanceGuard::Role::primary);
+    QVERIFY(!guard.isListening());
+    // The data lock still keeps a second instance off the data.
+    SingleInstanceGuard later(data, std::make_shared<FixtureRuntime>(newFolder()));
+    QCOMPARE(later.claim(500), SingleInstanceGuard::Role::unreachable);
 }
 
 QProcessEnvironment TestSingleInstanceGuard::launchEnvironment(const QString &folder)
@@ -372,6 +451,65 @@ void TestSingleInstanceGuard::twoLaunchesAtOnceLeaveOneInstance()
         instance->kill();
         QVERIFY(instance->waitForFinished());
     }
+}
+
+void TestSingleInstanceGuard::launchesOfOtherRuntimeFoldersLeaveOneInstance_data()
+{
+    // XDG_RUNTIME_DIR of each launch: the session's folder, another private folder, or
+    // unset (ssh, su, cron: the fallback folder under /tmp).
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addRow("session, then without") << u"runtime"_s << QString();
+    QTest::addRow("without, then session") << QString() << u"runtime"_s;
+    QTest::addRow("two sessions") << u"runtime"_s << u"runtime2"_s;
+}
+
+void TestSingleInstanceGuard::launchesOfOtherRuntimeFoldersLeaveOneInstance()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    const QString folder = newFolder();
+    const QProcessEnvironment base = launchEnvironment(folder);
+    const auto environment = [&](const QString &runtime) {
+        QProcessEnvironment result = base;
+        if (runtime.isEmpty()) {
+            result.remove(u"XDG_RUNTIME_DIR"_s);
+        } else {
+            QDir().mkpath(folder + u'/' + runtime);
+            QFile::setPermissions(folder + u'/' + runtime,
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            result.insert(u"XDG_RUNTIME_DIR"_s, folder + u'/' + runtime);
+        }
+        return result;
+    };
+    const QString data = folder + u"/data/com.tarnfield.Syncwarden"_s;
+    // A fallback folder is shared with the machine: what a killed instance leaves there goes.
+    const auto cleanFallback = qScopeGuard([&data] {
+        const QString fallback = u"/tmp/syncwarden-"_s + uid() + u'/' + SingleInstanceGuard::nameFor(data);
+        QFile::remove(fallback);
+        QFile::remove(fallback + u".lock"_s);
+    });
+
+    QProcess instance;
+    instance.setProcessEnvironment(environment(first));
+    instance.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    instance.start(QStringLiteral(SYNCWARDEN_APP_BINARY), {});
+    QVERIFY(instance.waitForStarted());
+    const auto stop = qScopeGuard([&instance] {
+        instance.kill();
+        instance.waitForFinished();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(data + u"/instance.lock"_s), 20000);
+
+    QProcess later;
+    later.setProcessEnvironment(environment(second));
+    later.start(QStringLiteral(SYNCWARDEN_APP_BINARY), {});
+    QVERIFY(later.waitForFinished(20000));
+    const QByteArray message = later.readAllStandardError();
+    QCOMPARE(later.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(later.exitCode(), 1);
+    QVERIFY2(message.contains("Syncwarden is already running with this data folder"), message.constData());
+    QCOMPARE(instance.state(), QProcess::Running);
 }
 
 void TestSingleInstanceGuard::launchAfterACrashTakesOver()

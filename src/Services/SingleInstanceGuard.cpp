@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -17,18 +18,35 @@ const QByteArray showRequest = "show\n";
 constexpr int knockTimeoutMs = 1500;
 constexpr int retryPauseMs = 25;
 
+const char *lockErrorText(QLockFile::LockError error)
+{
+    switch (error) {
+    case QLockFile::NoError:
+        return "no error";
+    case QLockFile::LockFailedError:
+        return "held by another process";
+    case QLockFile::PermissionError:
+        return "no permission to write it";
+    case QLockFile::UnknownError:
+        break;
+    }
+    return "it cannot be written (a full disk?)";
+}
+
 } // namespace
 
-SingleInstanceGuard::SingleInstanceGuard(QString name, std::shared_ptr<const UserRuntime> runtime,
+SingleInstanceGuard::SingleInstanceGuard(QString dataFolder, std::shared_ptr<const UserRuntime> runtime,
                                          int requestTimeoutMs, int maxConnections, QObject *parent)
-    : QObject(parent), m_name(std::move(name)), m_runtime(std::move(runtime)),
+    : QObject(parent), m_dataFolder(QDir(dataFolder).absolutePath()), m_runtime(std::move(runtime)),
       m_requestTimeoutMs(requestTimeoutMs), m_maxConnections(maxConnections)
 {
 }
 
 SingleInstanceGuard::~SingleInstanceGuard()
 {
-    // The socket goes before the lock that guards it.
+    // The socket goes before the locks, and the data lock before the runtime one: a launch
+    // of this session that comes meanwhile waits on the runtime lock instead of finding the
+    // data folder held by an instance it cannot reach.
     for (QLocalSocket *socket : std::as_const(m_connections))
         socket->disconnect(this);
     m_connections.clear();
@@ -36,6 +54,8 @@ SingleInstanceGuard::~SingleInstanceGuard()
         m_server->close();
         delete m_server;
     }
+    m_dataLock.reset();
+    m_runtimeLock.reset();
 }
 
 QString SingleInstanceGuard::nameFor(const QString &dataFolder)
@@ -47,28 +67,35 @@ QString SingleInstanceGuard::nameFor(const QString &dataFolder)
     return u"syncwarden-"_s + QString::fromLatin1(key);
 }
 
+QString SingleInstanceGuard::dataLockPath() const
+{
+    return m_dataFolder + u"/instance.lock"_s;
+}
+
+bool SingleInstanceGuard::isListening() const
+{
+    return m_server && m_server->isListening();
+}
+
 SingleInstanceGuard::Role SingleInstanceGuard::claim(int waitMs)
 {
     const QString folder = m_runtime->privateFolder();
     if (folder.isEmpty()) {
-        qWarning("Syncwarden: no private runtime folder; running without the single-instance guard");
-        return Role::primary;
+        qWarning("Syncwarden: no private runtime folder; later launches cannot reach this one");
+    } else {
+        m_socketPath = folder + u'/' + nameFor(m_dataFolder);
+        m_lockPath = m_socketPath + u".lock"_s;
+        m_runtimeLock = std::make_unique<QLockFile>(m_lockPath);
     }
-    m_lockPath = folder + u'/' + m_name + u".lock"_s;
-    m_socketPath = folder + u'/' + m_name;
-    m_lock = std::make_unique<QLockFile>(m_lockPath);
 
     const QDeadlineTimer deadline(waitMs);
-    for (;;) {
-        // A lock left by a process that is gone is taken over; a live one's never is.
-        if (m_lock->tryLock(0)) {
-            if (!listen())
-                qWarning("Syncwarden: cannot listen for later launches at %s", qPrintable(m_socketPath));
-            return Role::primary;
-        }
-        if (m_lock->error() != QLockFile::LockFailedError) {
-            qWarning("Syncwarden: cannot take the instance lock %s", qPrintable(m_lockPath));
-            return Role::failed;
+    // A lock left by a process that is gone is taken over; a live one's never is.
+    while (m_runtimeLock && !m_runtimeLock->tryLock(0)) {
+        if (m_runtimeLock->error() != QLockFile::LockFailedError) {
+            qWarning("Syncwarden: cannot take the launch lock %s: %s; later launches cannot reach this one",
+                     qPrintable(m_lockPath), lockErrorText(m_runtimeLock->error()));
+            m_runtimeLock.reset();
+            break;
         }
         // Held: the instance may still be about to listen.
         if (askRunningInstanceToShow())
@@ -77,6 +104,36 @@ SingleInstanceGuard::Role SingleInstanceGuard::claim(int waitMs)
             return Role::failed;
         QThread::msleep(retryPauseMs);
     }
+
+    const Role role = claimDataFolder();
+    if (role != Role::primary) {
+        m_runtimeLock.reset();
+        return role;
+    }
+    if (m_runtimeLock && !listen())
+        qWarning("Syncwarden: cannot listen for later launches at %s", qPrintable(m_socketPath));
+    return role;
+}
+
+SingleInstanceGuard::Role SingleInstanceGuard::claimDataFolder()
+{
+    // The data folder may not exist before the first launch; it holds only this user's files.
+    QDir().mkpath(QFileInfo(m_dataFolder).path());
+    QDir().mkdir(m_dataFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_dataLock = std::make_unique<QLockFile>(dataLockPath());
+    if (m_dataLock->tryLock(0))
+        return Role::primary;
+    if (m_dataLock->error() == QLockFile::LockFailedError) {
+        // Whoever holds it is not behind this launch's runtime lock.
+        m_dataLock.reset();
+        return Role::unreachable;
+    }
+    // The data files cannot be written either; the runtime lock, if any, is the guard.
+    qWarning("Syncwarden: cannot take the data folder lock %s: %s%s", qPrintable(dataLockPath()),
+             lockErrorText(m_dataLock->error()),
+             m_runtimeLock ? "" : "; running without the single-instance guard");
+    m_dataLock.reset();
+    return Role::primary;
 }
 
 bool SingleInstanceGuard::askRunningInstanceToShow() const

@@ -20,9 +20,10 @@ using namespace Qt::StringLiterals;
 
 ScoreTimelineChartView::ScoreTimelineChartView(const QList<ScanSnapshot> &snapshots, bool motionEnabled,
                                                QWidget *parent)
-    : QChartView(parent), m_line(new QLineSeries), m_areaUpper(new QLineSeries), m_areaLower(new QLineSeries),
-      m_area(new QAreaSeries(m_areaUpper, m_areaLower)), m_points(new QScatterSeries),
-      m_timeAxis(new QDateTimeAxis), m_scoreAxis(new QValueAxis)
+    // Given the chart it keeps: the default one setChart() would replace is never freed.
+    : QChartView(new QChart, parent), m_line(new QLineSeries), m_areaUpper(new QLineSeries),
+      m_areaLower(new QLineSeries), m_area(new QAreaSeries(m_areaUpper, m_areaLower)),
+      m_points(new QScatterSeries), m_timeAxis(new QDateTimeAxis), m_scoreAxis(new QValueAxis)
 {
     setObjectName(u"scoreTimelineChart"_s);
     setFixedHeight(140);
@@ -31,8 +32,11 @@ ScoreTimelineChartView::ScoreTimelineChartView(const QList<ScanSnapshot> &snapsh
     setFrameShape(QFrame::NoFrame);
     setStyleSheet(u"background: transparent"_s);
     setAccessibleName(tr("Score timeline"));
+    // An area series does not own the lines that bound it.
+    m_areaUpper->setParent(m_area);
+    m_areaLower->setParent(m_area);
 
-    auto *chart = new QChart;
+    QChart *chart = this->chart();
     chart->setBackgroundVisible(false);
     chart->setPlotAreaBackgroundVisible(false);
     chart->legend()->hide();
@@ -84,7 +88,6 @@ ScoreTimelineChartView::ScoreTimelineChartView(const QList<ScanSnapshot> &snapsh
     }
     chart->setAnimationDuration(animationMs);
     chart->setAnimationEasingCurve(QEasingCurve::InOutQuad);
-    setChart(chart);
     // The knots of the curve depend on the plot's shape.
     connect(chart, &QChart::plotAreaChanged, this, &ScoreTimelineChartView::redrawCurve);
     setSnapshots(snapshots, motionEnabled);
