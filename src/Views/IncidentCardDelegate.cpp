@@ -1,0 +1,232 @@
+#include "Views/IncidentCardDelegate.h"
+
+#include "Views/IncidentListModel.h"
+#include "Views/PremiumCard.h"
+#include "Views/SymbolIcons.h"
+#include "Views/Theme.h"
+#include "Views/ViewSettings.h"
+
+#include <QAbstractItemView>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTextLayout>
+#include <QTextOption>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int padding = 16;
+constexpr int symbolSize = 14;
+constexpr int symbolSpacing = 10;
+constexpr int textLeft = padding + symbolSize + symbolSpacing;
+constexpr int rowSpacing = 5;
+constexpr int badgeGap = 8;
+constexpr int badgePaddingH = 9;
+constexpr int badgePaddingV = 4;
+// Enough for every row of a full register at the few widths a window goes through.
+constexpr qsizetype keptLayouts = 4096;
+
+QFont badgeFont()
+{
+    return Theme::font(Theme::TextStyle::caption, QFont::DemiBold);
+}
+
+int badgeWidth(const QString &badge)
+{
+    return QFontMetrics(badgeFont()).horizontalAdvance(badge) + 2 * badgePaddingH;
+}
+
+int badgeHeight()
+{
+    return QFontMetrics(badgeFont()).height() + 2 * badgePaddingV;
+}
+
+// The three texts of a card, laid out for its width.
+struct CardTexts
+{
+    QTextLayout title;
+    QTextLayout detail;
+    QTextLayout occurrences;
+};
+
+void prepare(QTextLayout &layout, const QString &text, const QFont &font)
+{
+    QString shown = text;
+    shown.replace(u'\n', QChar::LineSeparator);
+    layout.setText(shown);
+    layout.setFont(font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+}
+
+// Wraps the text to the width; its height, at least one line even when empty.
+int wrap(QTextLayout &layout, int width)
+{
+    layout.beginLayout();
+    qreal y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(qMax(1, width));
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    return qMax(qCeil(y), QFontMetrics(layout.font()).height());
+}
+
+QString occurrenceText(const QModelIndex &index)
+{
+    // The seven texts of the line stand apart like the items of a row.
+    return index.data(IncidentListModel::occurrenceLineRole).toString().replace(u" • "_s, u"  •  "_s);
+}
+
+IncidentCardDelegate::CardLayout layOut(CardTexts &texts, const QModelIndex &index, int width,
+                                        int buttonHeight)
+{
+    prepare(texts.title, index.data(Qt::DisplayRole).toString(), Theme::font(Theme::TextStyle::headline));
+    prepare(texts.detail, index.data(IncidentListModel::detailRole).toString(),
+            Theme::font(Theme::TextStyle::subheadline));
+    prepare(texts.occurrences, occurrenceText(index), Theme::font(Theme::TextStyle::caption2));
+    const int textWidth = qMax(40, width - textLeft - padding);
+    const int titleHeight = wrap(
+        texts.title, textWidth - badgeWidth(index.data(IncidentListModel::badgeRole).toString()) - badgeGap);
+    IncidentCardDelegate::CardLayout layout;
+    int y = padding + qMax(titleHeight, badgeHeight()) + rowSpacing;
+    layout.detailTop = y;
+    y += wrap(texts.detail, textWidth) + rowSpacing;
+    layout.detailLines = texts.detail.lineCount();
+    layout.occurrencesTop = y;
+    y += wrap(texts.occurrences, textWidth) + rowSpacing;
+    layout.buttonTop = y;
+    layout.height = y + buttonHeight + padding;
+    return layout;
+}
+
+bool isLastRow(const QModelIndex &index)
+{
+    return index.row() == index.model()->rowCount(index.parent()) - 1;
+}
+
+} // namespace
+
+QString IncidentCardDelegate::buttonStyleSheet()
+{
+    // The tinted button, slimmer.
+    return Theme::tintedButtonStyle(0.2) + u"QPushButton { padding: 2px 8px; }"_s;
+}
+
+IncidentCardDelegate::IncidentCardDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+
+IncidentCardDelegate::~IncidentCardDelegate() = default;
+
+int IncidentCardDelegate::buttonHeight() const
+{
+    if (m_buttonHeight < 0) {
+        // Measured on a button never shown, styled as the rows' buttons are.
+        QPushButton measure(tr("Mark Resolved"));
+        measure.setStyleSheet(buttonStyleSheet());
+        measure.setFont(Theme::font(Theme::TextStyle::subheadline));
+        measure.ensurePolished();
+        m_buttonHeight = measure.sizeHint().height();
+    }
+    return m_buttonHeight;
+}
+
+IncidentCardDelegate::CardLayout IncidentCardDelegate::cardLayout(const QModelIndex &index, int width) const
+{
+    HeightKey key{index.data(IncidentListModel::recordRole).value<IncidentRecord>(), width};
+    if (const auto found = m_layouts.constFind(key); found != m_layouts.cend())
+        return found.value();
+    CardTexts texts;
+    const CardLayout layout = layOut(texts, index, width, buttonHeight());
+    if (m_layouts.size() >= keptLayouts)
+        m_layouts.clear();
+    m_layouts.insert(key, layout);
+    return layout;
+}
+
+QSize IncidentCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    // As wide as the list shows, so that the card wraps its texts rather than scroll.
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    const int width = view ? view->viewport()->width() : option.rect.width();
+    return {width, cardLayout(index, width).height + (isLastRow(index) ? 0 : cardGap)};
+}
+
+void IncidentCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                 const QModelIndex &index) const
+{
+    const QRect card = option.rect.adjusted(0, 0, 0, isLastRow(index) ? 0 : -cardGap);
+    CardTexts texts;
+    const CardLayout layout = layOut(texts, index, card.width(), buttonHeight());
+    painter->save();
+    painter->translate(card.topLeft());
+    PremiumCard::paintCardBackground(*painter, QRect(QPoint(0, 0), card.size()),
+                                     ViewSettings::instance().visualStyle());
+    painter->setRenderHint(QPainter::Antialiasing);
+
+    const int textWidth = card.width() - textLeft - padding;
+    SymbolIcons::paint(painter, index.data(IncidentListModel::symbolRole).toString(),
+                       QRectF(padding, padding + 2, symbolSize, symbolSize),
+                       index.data(IncidentListModel::symbolColorRole).value<QColor>());
+
+    painter->setPen(Theme::white());
+    texts.title.draw(painter, QPointF(textLeft, padding));
+
+    // The badge sits at the trailing edge of the title row.
+    const QString badge = index.data(IncidentListModel::badgeRole).toString();
+    const QColor badgeColor = index.data(IncidentListModel::badgeColorRole).value<QColor>();
+    const QRectF badgeRect(textLeft + textWidth - badgeWidth(badge), padding, badgeWidth(badge),
+                           badgeHeight());
+    QPainterPath capsule;
+    capsule.addRoundedRect(badgeRect, badgeRect.height() / 2, badgeRect.height() / 2);
+    QColor fill = badgeColor;
+    fill.setAlphaF(0.22f);
+    painter->fillPath(capsule, fill);
+    painter->setFont(badgeFont());
+    painter->setPen(badgeColor);
+    painter->drawText(badgeRect, Qt::AlignCenter, badge);
+
+    painter->setPen(Theme::white(0.76));
+    texts.detail.draw(painter, QPointF(textLeft, layout.detailTop));
+    painter->setPen(Theme::white(0.58));
+    texts.occurrences.draw(painter, QPointF(textLeft, layout.occurrencesTop));
+    painter->restore();
+}
+
+QWidget *IncidentCardDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                                            const QModelIndex &) const
+{
+    auto *button = new QPushButton(parent);
+    button->setObjectName(u"incidentButton"_s);
+    button->setFont(Theme::font(Theme::TextStyle::subheadline));
+    button->setFocusPolicy(Qt::StrongFocus);
+    auto *self = const_cast<IncidentCardDelegate *>(this);
+    connect(button, &QPushButton::clicked, self, [self, button] { emit self->buttonPressed(button); });
+    return button;
+}
+
+void IncidentCardDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    auto *button = static_cast<QPushButton *>(editor);
+    button->setText(index.data(IncidentListModel::buttonTextRole).toString());
+    button->setAccessibleName(button->text());
+    // Which incident the button acts on, for a screen reader that reads the button alone.
+    button->setAccessibleDescription(index.data(Qt::DisplayRole).toString());
+}
+
+void IncidentCardDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                                const QModelIndex &index) const
+{
+    const CardLayout layout = cardLayout(index, option.rect.width());
+    const QSize size(editor->sizeHint().width(), buttonHeight());
+    editor->setGeometry(QRect(option.rect.topLeft() + QPoint(textLeft, layout.buttonTop), size));
+}
+
+bool IncidentCardDelegate::eventFilter(QObject *, QEvent *)
+{
+    return false;
+}
