@@ -204,6 +204,7 @@ QWidget *IncidentCardDelegate::createEditor(QWidget *parent, const QStyleOptionV
     button->setObjectName(u"incidentButton"_s);
     button->setFont(Theme::font(Theme::TextStyle::subheadline));
     button->setFocusPolicy(Qt::StrongFocus);
+    // Making an editor is const to the view; the button still reports to this delegate.
     auto *self = const_cast<IncidentCardDelegate *>(this);
     connect(button, &QPushButton::clicked, self, [self, button] { emit self->buttonPressed(button); });
     return button;
