@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QTextLayout>
 #include <QTextOption>
@@ -28,6 +29,8 @@ constexpr int badgePaddingH = 9;
 constexpr int badgePaddingV = 4;
 // Enough for every row of a full register at the few widths a window goes through.
 constexpr qsizetype keptLayouts = 4096;
+// Laid-out texts kept: a few screenfuls of rows.
+constexpr qsizetype keptTexts = 128;
 
 QFont badgeFont()
 {
@@ -44,14 +47,6 @@ int badgeHeight()
     return QFontMetrics(badgeFont()).height() + 2 * badgePaddingV;
 }
 
-// The three texts of a card, laid out for its width.
-struct CardTexts
-{
-    QTextLayout title;
-    QTextLayout detail;
-    QTextLayout occurrences;
-};
-
 void prepare(QTextLayout &layout, const QString &text, const QFont &font)
 {
     QString shown = text;
@@ -61,6 +56,7 @@ void prepare(QTextLayout &layout, const QString &text, const QFont &font)
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
+    layout.setCacheEnabled(true);
 }
 
 // Wraps the text to the width; its height, at least one line even when empty.
@@ -83,8 +79,8 @@ QString occurrenceText(const QModelIndex &index)
     return index.data(IncidentListModel::occurrenceLineRole).toString().replace(u" • "_s, u"  •  "_s);
 }
 
-IncidentCardDelegate::CardLayout layOut(CardTexts &texts, const QModelIndex &index, int width,
-                                        int buttonHeight)
+template <typename Texts>
+IncidentCardDelegate::CardLayout layOut(Texts &texts, const QModelIndex &index, int width, int buttonHeight)
 {
     prepare(texts.title, index.data(Qt::DisplayRole).toString(), Theme::font(Theme::TextStyle::headline));
     prepare(texts.detail, index.data(IncidentListModel::detailRole).toString(),
@@ -105,12 +101,40 @@ IncidentCardDelegate::CardLayout layOut(CardTexts &texts, const QModelIndex &ind
     return layout;
 }
 
+// The card's ground, drawn once per size and style: its soft edges are most of a row's drawing.
+void paintCardBackground(QPainter *painter, const QSize &size, VisualStyle style)
+{
+    const qreal ratio = painter->device()->devicePixelRatioF();
+    const QString key =
+        u"incidentCard:%1x%2:%3:%4"_s.arg(size.width()).arg(size.height()).arg(int(style)).arg(ratio);
+    QPixmap ground;
+    if (!QPixmapCache::find(key, &ground)) {
+        ground = QPixmap(size * ratio);
+        ground.setDevicePixelRatio(ratio);
+        ground.fill(Qt::transparent);
+        QPainter onGround(&ground);
+        PremiumCard::paintCardBackground(onGround, QRect(QPoint(0, 0), size), style);
+        onGround.end();
+        QPixmapCache::insert(key, ground);
+    }
+    painter->drawPixmap(0, 0, ground);
+}
+
 bool isLastRow(const QModelIndex &index)
 {
     return index.row() == index.model()->rowCount(index.parent()) - 1;
 }
 
 } // namespace
+
+// The three texts of a card, laid out for its width, and where they stand.
+struct IncidentCardDelegate::CardTexts
+{
+    QTextLayout title;
+    QTextLayout detail;
+    QTextLayout occurrences;
+    CardLayout layout;
+};
 
 QString IncidentCardDelegate::buttonStyleSheet()
 {
@@ -137,15 +161,27 @@ int IncidentCardDelegate::buttonHeight() const
 
 IncidentCardDelegate::CardLayout IncidentCardDelegate::cardLayout(const QModelIndex &index, int width) const
 {
-    HeightKey key{index.data(IncidentListModel::recordRole).value<IncidentRecord>(), width};
+    const HeightKey key{index.data(IncidentListModel::recordRole).value<IncidentRecord>(), width};
     if (const auto found = m_layouts.constFind(key); found != m_layouts.cend())
         return found.value();
-    CardTexts texts;
-    const CardLayout layout = layOut(texts, index, width, buttonHeight());
+    const CardLayout layout = texts(key, index)->layout;
     if (m_layouts.size() >= keptLayouts)
         m_layouts.clear();
     m_layouts.insert(key, layout);
     return layout;
+}
+
+std::shared_ptr<const IncidentCardDelegate::CardTexts>
+IncidentCardDelegate::texts(const HeightKey &key, const QModelIndex &index) const
+{
+    if (const auto found = m_texts.constFind(key); found != m_texts.cend())
+        return found.value();
+    auto made = std::make_shared<CardTexts>();
+    made->layout = layOut(*made, index, key.width, buttonHeight());
+    if (m_texts.size() >= keptTexts)
+        m_texts.clear();
+    m_texts.insert(key, made);
+    return made;
 }
 
 QSize IncidentCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -160,12 +196,13 @@ void IncidentCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
                                  const QModelIndex &index) const
 {
     const QRect card = option.rect.adjusted(0, 0, 0, isLastRow(index) ? 0 : -cardGap);
-    CardTexts texts;
-    const CardLayout layout = layOut(texts, index, card.width(), buttonHeight());
+    const std::shared_ptr<const CardTexts> shown =
+        texts({index.data(IncidentListModel::recordRole).value<IncidentRecord>(), card.width()}, index);
+    const CardTexts &texts = *shown;
+    const CardLayout &layout = texts.layout;
     painter->save();
     painter->translate(card.topLeft());
-    PremiumCard::paintCardBackground(*painter, QRect(QPoint(0, 0), card.size()),
-                                     ViewSettings::instance().visualStyle());
+    paintCardBackground(painter, card.size(), ViewSettings::instance().visualStyle());
     painter->setRenderHint(QPainter::Antialiasing);
 
     const int textWidth = card.width() - textLeft - padding;

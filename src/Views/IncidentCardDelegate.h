@@ -13,8 +13,9 @@ class QPushButton;
 // Draws one row of an incident list as a card: the severity symbol, the title with its
 // Active or Resolved badge, the last detail wrapped in full, the occurrence line, and room
 // for the row's Mark Resolved or Reopen button, a real button the delegate makes as the
-// row's persistent editor. Row heights are kept by the row's texts and the width, so a
-// long list lays out again without measuring its texts again.
+// row's persistent editor. Row heights are kept by the row's record and the width, so a
+// long list lays out again without measuring its texts again; the laid-out texts of the
+// rows last measured or drawn are kept too, so that drawing does not shape them anew.
 class IncidentCardDelegate final : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -71,8 +72,13 @@ private:
         }
     };
 
+    struct CardTexts;
+
     int buttonHeight() const;
+    // The card's texts laid out for the width, made once and kept for the next draws.
+    std::shared_ptr<const CardTexts> texts(const HeightKey &key, const QModelIndex &index) const;
 
     mutable QHash<HeightKey, CardLayout> m_layouts;
+    mutable QHash<HeightKey, std::shared_ptr<const CardTexts>> m_texts;
     mutable int m_buttonHeight = -1;
 };

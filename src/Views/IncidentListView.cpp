@@ -74,6 +74,12 @@ void IncidentListView::resizeEvent(QResizeEvent *event)
     // A new width wraps the cards anew at once rather than after a frame at the old one.
     if (event->size().width() != event->oldSize().width())
         doItemsLayout();
+    // The first width the page gives the list is the first worth laying the rows out for.
+    if (!m_sized && event->size().width() > 0) {
+        m_sized = true;
+        if (model())
+            openButtons(0, model()->rowCount() - 1);
+    }
 }
 
 void IncidentListView::rowsInserted(const QModelIndex &parent, int start, int end)
@@ -109,7 +115,8 @@ void IncidentListView::reset()
 
 void IncidentListView::openButtons(int first, int last)
 {
-    if (first > last)
+    // Opening a button lays the rows out, which waits for the list's own width.
+    if (first > last || !m_sized)
         return;
     for (int row = first; row <= last; ++row)
         openPersistentEditor(model()->index(row, 0));

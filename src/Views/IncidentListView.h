@@ -46,6 +46,7 @@ private:
 
     IncidentCardDelegate *m_delegate;
     QPointer<QWidget> m_predecessor;
+    bool m_sized = false;
     // The last height asked for, by width, until the rows change.
     mutable std::pair<int, int> m_height{-1, 0};
 };
