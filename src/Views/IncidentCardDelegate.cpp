@@ -32,21 +32,6 @@ constexpr qsizetype keptLayouts = 4096;
 // Laid-out texts kept: a few screenfuls of rows.
 constexpr qsizetype keptTexts = 128;
 
-QFont badgeFont()
-{
-    return Theme::font(Theme::TextStyle::caption, QFont::DemiBold);
-}
-
-int badgeWidth(const QString &badge)
-{
-    return QFontMetrics(badgeFont()).horizontalAdvance(badge) + 2 * badgePaddingH;
-}
-
-int badgeHeight()
-{
-    return QFontMetrics(badgeFont()).height() + 2 * badgePaddingV;
-}
-
 void prepare(QTextLayout &layout, const QString &text, const QFont &font)
 {
     QString shown = text;
@@ -60,7 +45,7 @@ void prepare(QTextLayout &layout, const QString &text, const QFont &font)
 }
 
 // Wraps the text to the width; its height, at least one line even when empty.
-int wrap(QTextLayout &layout, int width)
+int wrap(QTextLayout &layout, int width, int lineHeight)
 {
     layout.beginLayout();
     qreal y = 0;
@@ -70,35 +55,13 @@ int wrap(QTextLayout &layout, int width)
         y += line.height();
     }
     layout.endLayout();
-    return qMax(qCeil(y), QFontMetrics(layout.font()).height());
+    return qMax(qCeil(y), lineHeight);
 }
 
 QString occurrenceText(const QModelIndex &index)
 {
     // The seven texts of the line stand apart like the items of a row.
     return index.data(IncidentListModel::occurrenceLineRole).toString().replace(u" • "_s, u"  •  "_s);
-}
-
-template <typename Texts>
-IncidentCardDelegate::CardLayout layOut(Texts &texts, const QModelIndex &index, int width, int buttonHeight)
-{
-    prepare(texts.title, index.data(Qt::DisplayRole).toString(), Theme::font(Theme::TextStyle::headline));
-    prepare(texts.detail, index.data(IncidentListModel::detailRole).toString(),
-            Theme::font(Theme::TextStyle::subheadline));
-    prepare(texts.occurrences, occurrenceText(index), Theme::font(Theme::TextStyle::caption2));
-    const int textWidth = qMax(40, width - textLeft - padding);
-    const int titleHeight = wrap(
-        texts.title, textWidth - badgeWidth(index.data(IncidentListModel::badgeRole).toString()) - badgeGap);
-    IncidentCardDelegate::CardLayout layout;
-    int y = padding + qMax(titleHeight, badgeHeight()) + rowSpacing;
-    layout.detailTop = y;
-    y += wrap(texts.detail, textWidth) + rowSpacing;
-    layout.detailLines = texts.detail.lineCount();
-    layout.occurrencesTop = y;
-    y += wrap(texts.occurrences, textWidth) + rowSpacing;
-    layout.buttonTop = y;
-    layout.height = y + buttonHeight + padding;
-    return layout;
 }
 
 // The card's ground, drawn once per size and style: its soft edges are most of a row's drawing.
@@ -127,6 +90,25 @@ bool isLastRow(const QModelIndex &index)
 
 } // namespace
 
+// The card's fonts, made once: a font made anew looks its glyphs up anew.
+struct IncidentCardDelegate::CardFonts
+{
+    QFont title = Theme::font(Theme::TextStyle::headline);
+    QFont detail = Theme::font(Theme::TextStyle::subheadline);
+    QFont occurrences = Theme::font(Theme::TextStyle::caption2);
+    QFont badge = Theme::font(Theme::TextStyle::caption, QFont::DemiBold);
+    QFontMetrics badgeMetrics{badge};
+    int titleLine = QFontMetrics(title).height();
+    int detailLine = QFontMetrics(detail).height();
+    int occurrencesLine = QFontMetrics(occurrences).height();
+    int badgeHeight = badgeMetrics.height() + 2 * badgePaddingV;
+
+    int badgeWidth(const QString &text) const
+    {
+        return badgeMetrics.horizontalAdvance(text) + 2 * badgePaddingH;
+    }
+};
+
 // The three texts of a card, laid out for its width, and where they stand.
 struct IncidentCardDelegate::CardTexts
 {
@@ -143,6 +125,37 @@ QString IncidentCardDelegate::buttonStyleSheet()
 }
 
 IncidentCardDelegate::IncidentCardDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+
+const IncidentCardDelegate::CardFonts &IncidentCardDelegate::fonts() const
+{
+    if (!m_fonts)
+        m_fonts = std::make_unique<CardFonts>();
+    return *m_fonts;
+}
+
+IncidentCardDelegate::CardLayout IncidentCardDelegate::layOut(CardTexts &texts, const QModelIndex &index,
+                                                              int width) const
+{
+    const CardFonts &fonts = this->fonts();
+    prepare(texts.title, index.data(Qt::DisplayRole).toString(), fonts.title);
+    prepare(texts.detail, index.data(IncidentListModel::detailRole).toString(), fonts.detail);
+    prepare(texts.occurrences, occurrenceText(index), fonts.occurrences);
+    const int textWidth = qMax(40, width - textLeft - padding);
+    const int titleHeight =
+        wrap(texts.title,
+             textWidth - fonts.badgeWidth(index.data(IncidentListModel::badgeRole).toString()) - badgeGap,
+             fonts.titleLine);
+    CardLayout layout;
+    int y = padding + qMax(titleHeight, fonts.badgeHeight) + rowSpacing;
+    layout.detailTop = y;
+    y += wrap(texts.detail, textWidth, fonts.detailLine) + rowSpacing;
+    layout.detailLines = texts.detail.lineCount();
+    layout.occurrencesTop = y;
+    y += wrap(texts.occurrences, textWidth, fonts.occurrencesLine) + rowSpacing;
+    layout.buttonTop = y;
+    layout.height = y + buttonHeight() + padding;
+    return layout;
+}
 
 IncidentCardDelegate::~IncidentCardDelegate() = default;
 
@@ -177,7 +190,7 @@ IncidentCardDelegate::texts(const HeightKey &key, const QModelIndex &index) cons
     if (const auto found = m_texts.constFind(key); found != m_texts.cend())
         return found.value();
     auto made = std::make_shared<CardTexts>();
-    made->layout = layOut(*made, index, key.width, buttonHeight());
+    made->layout = layOut(*made, index, key.width);
     if (m_texts.size() >= keptTexts)
         m_texts.clear();
     m_texts.insert(key, made);
@@ -216,14 +229,14 @@ void IncidentCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     // The badge sits at the trailing edge of the title row.
     const QString badge = index.data(IncidentListModel::badgeRole).toString();
     const QColor badgeColor = index.data(IncidentListModel::badgeColorRole).value<QColor>();
-    const QRectF badgeRect(textLeft + textWidth - badgeWidth(badge), padding, badgeWidth(badge),
-                           badgeHeight());
+    const int badgeWidth = fonts().badgeWidth(badge);
+    const QRectF badgeRect(textLeft + textWidth - badgeWidth, padding, badgeWidth, fonts().badgeHeight);
     QPainterPath capsule;
     capsule.addRoundedRect(badgeRect, badgeRect.height() / 2, badgeRect.height() / 2);
     QColor fill = badgeColor;
     fill.setAlphaF(0.22f);
     painter->fillPath(capsule, fill);
-    painter->setFont(badgeFont());
+    painter->setFont(fonts().badge);
     painter->setPen(badgeColor);
     painter->drawText(badgeRect, Qt::AlignCenter, badge);
 

@@ -73,12 +73,16 @@ private:
     };
 
     struct CardTexts;
+    struct CardFonts;
 
     int buttonHeight() const;
+    const CardFonts &fonts() const;
+    CardLayout layOut(CardTexts &texts, const QModelIndex &index, int width) const;
     // The card's texts laid out for the width, made once and kept for the next draws.
     std::shared_ptr<const CardTexts> texts(const HeightKey &key, const QModelIndex &index) const;
 
     mutable QHash<HeightKey, CardLayout> m_layouts;
     mutable QHash<HeightKey, std::shared_ptr<const CardTexts>> m_texts;
     mutable int m_buttonHeight = -1;
+    mutable std::unique_ptr<CardFonts> m_fonts;
 };

@@ -59,7 +59,8 @@ int IncidentListView::heightForWidth(int width) const
 
 QSize IncidentListView::sizeHint() const
 {
-    return {QListView::sizeHint().width(), heightForWidth(width())};
+    // Before the page has placed the list, its width says nothing about the rows' height.
+    return {QListView::sizeHint().width(), m_sized ? heightForWidth(width()) : 0};
 }
 
 void IncidentListView::rowsChanged()
