@@ -6,6 +6,7 @@
 #include "Views/ElidedLabel.h"
 #include "Views/IncidentCardDelegate.h"
 #include "Views/IncidentCenterView.h"
+#include "Views/IncidentFilterModel.h"
 #include "Views/IncidentListModel.h"
 #include "Views/IncidentListView.h"
 #include "Views/MainTabShellView.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTimeZone>
 
 using namespace Qt::StringLiterals;
@@ -115,6 +117,8 @@ private slots:
     void notificationSwitch();
     void rescanStartsARefresh();
     void fullRegisterBecomesCardsInOrder();
+    void shownRowsFollowTheirSource_data();
+    void shownRowsFollowTheirSource();
     void controlsAreNamedAndReachable();
     void pictures();
 
@@ -594,6 +598,74 @@ void TestIncidentCenterView::fullRegisterBecomesCardsInOrder()
             QCOMPARE(shownTitles(&page), expectedTitles(-1));
         }
     }
+}
+
+void TestIncidentCenterView::shownRowsFollowTheirSource_data()
+{
+    // Each letter an incident of that title, open when lower case, resolved when upper case.
+    QTest::addColumn<QString>("source");
+    // Steps, one after another: "resolve x", "reopen x", "add x" (at the top), "more", "all".
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("more");
+    QTest::newRow("first step only") << u"abcde"_s << QStringList{} << u"abc"_s << true;
+    QTest::newRow("fewer than a step") << u"aBc"_s << QStringList{} << u"ac"_s << false;
+    QTest::newRow("a shown row leaving lets the next one in")
+        << u"abcde"_s << QStringList{u"resolve b"_s} << u"acd"_s << true;
+    QTest::newRow("the last rows leaving leave nothing more")
+        << u"abcde"_s << QStringList{u"resolve d"_s, u"resolve e"_s} << u"abc"_s << false;
+    QTest::newRow("a row joining above pushes the last one out")
+        << u"aBcde"_s << QStringList{u"reopen B"_s} << u"aBc"_s << true;
+    QTest::newRow("a row added at the top pushes the last one out")
+        << u"abcd"_s << QStringList{u"add z"_s} << u"zab"_s << true;
+    QTest::newRow("more shows the next step after the shown rows")
+        << u"abcdefg"_s << QStringList{u"more"_s} << u"abcdef"_s << true;
+    QTest::newRow("more up to the end")
+        << u"abcdefg"_s << QStringList{u"more"_s, u"more"_s} << u"abcdefg"_s << false;
+    QTest::newRow("a new filter starts from the first step")
+        << u"aBcDefg"_s << QStringList{u"more"_s, u"all"_s} << u"aBc"_s << true;
+}
+
+void TestIncidentCenterView::shownRowsFollowTheirSource()
+{
+    QFETCH(QString, source);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, shown);
+    QFETCH(bool, more);
+    const auto record = [](QChar letter) {
+        return incident(QString(letter), DiagnosticSeverity::warning, letter.isUpper());
+    };
+    QStandardItemModel rows;
+    const auto item = [](const IncidentRecord &incident) {
+        auto *row = new QStandardItem(incident.title);
+        row->setData(QVariant::fromValue(incident), IncidentListModel::recordRole);
+        return row;
+    };
+    for (QChar letter : source)
+        rows.appendRow(item(record(letter)));
+    IncidentFilterModel filter(3);
+    filter.setSourceModel(&rows);
+    for (const QString &step : steps) {
+        const QString title = step.section(u' ', 1);
+        const QList<QStandardItem *> found = rows.findItems(title);
+        if (step.startsWith(u"resolve"_s) || step.startsWith(u"reopen"_s)) {
+            QCOMPARE(found.size(), 1);
+            auto changed = found.first()->data(IncidentListModel::recordRole).value<IncidentRecord>();
+            changed.isResolved = step.startsWith(u"resolve"_s);
+            found.first()->setData(QVariant::fromValue(changed), IncidentListModel::recordRole);
+        } else if (step.startsWith(u"add"_s)) {
+            rows.insertRow(0, item(record(title.at(0))));
+        } else if (step == u"more"_s) {
+            filter.showMore();
+        } else if (step == u"all"_s) {
+            filter.setFilter({IncidentScope::all, IncidentSeverityFilter::all});
+        }
+    }
+    QString titles;
+    for (int row = 0; row < filter.rowCount(); ++row)
+        titles += filter.index(row, 0).data().toString();
+    QCOMPARE(titles, shown);
+    QCOMPARE(filter.hasMore(), more);
 }
 
 void TestIncidentCenterView::controlsAreNamedAndReachable()
