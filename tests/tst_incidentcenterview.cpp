@@ -15,6 +15,7 @@
 #include "Views/SegmentedPicker.h"
 #include "Views/Theme.h"
 #include "Views/ToggleSwitch.h"
+#include "Views/ViewSettings.h"
 
 #include <QAccessible>
 #include <QFile>
@@ -785,6 +786,11 @@ void TestIncidentCenterView::pictures()
         QVERIFY(PictureFixture::saveRendered(page->scaffold()->widget(),
                                              u"incident-center-all-column-%1"_s.arg(size.width())));
     }
+    // The cards in the other look, switched while shown.
+    ViewSettings::instance().setVisualStyleRaw(u"classic"_s);
+    QVERIFY(
+        PictureFixture::saveRendered(page->scaffold()->widget(), u"incident-center-all-column-classic"_s));
+    ViewSettings::instance().setVisualStyleRaw(u"liquid"_s);
     useRegister({});
     IncidentCenterView empty(m_coordinator);
     empty.resize(860, 600);
