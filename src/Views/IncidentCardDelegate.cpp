@@ -248,11 +248,13 @@ void IncidentCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
 }
 
 QWidget *IncidentCardDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
-                                            const QModelIndex &) const
+                                            const QModelIndex &index) const
 {
     auto *button = new QPushButton(parent);
     button->setObjectName(u"incidentButton"_s);
-    button->setFont(Theme::font(Theme::TextStyle::subheadline));
+    button->setFont(fonts().detail);
+    // Its text first: the view places the button before it hands it its data.
+    setEditorData(button, index);
     button->setFocusPolicy(Qt::StrongFocus);
     // Making an editor is const to the view; the button still reports to this delegate.
     auto *self = const_cast<IncidentCardDelegate *>(this);
@@ -273,7 +275,12 @@ void IncidentCardDelegate::updateEditorGeometry(QWidget *editor, const QStyleOpt
                                                 const QModelIndex &index) const
 {
     const CardLayout layout = cardLayout(index, option.rect.width());
-    const QSize size(editor->sizeHint().width(), buttonHeight());
+    // A styled button works its size out anew at every ask; the rows share two texts.
+    const QString text = static_cast<QPushButton *>(editor)->text();
+    auto width = m_buttonWidths.constFind(text);
+    if (width == m_buttonWidths.cend())
+        width = m_buttonWidths.insert(text, editor->sizeHint().width());
+    const QSize size(width.value(), buttonHeight());
     editor->setGeometry(QRect(option.rect.topLeft() + QPoint(textLeft, layout.buttonTop), size));
 }
 

@@ -84,5 +84,6 @@ private:
     mutable QHash<HeightKey, CardLayout> m_layouts;
     mutable QHash<HeightKey, std::shared_ptr<const CardTexts>> m_texts;
     mutable int m_buttonHeight = -1;
+    mutable QHash<QString, int> m_buttonWidths;
     mutable std::unique_ptr<CardFonts> m_fonts;
 };

@@ -46,6 +46,11 @@ QPushButton *IncidentListView::rowButton(int row) const
 
 int IncidentListView::heightForWidth(int width) const
 {
+    // Layouts also ask at widths they never give the list, for their own size hints. Once
+    // placed, the list answers those with its height at its own width, and measures its rows
+    // only for the widths it is given: a new width lays the rows out and asks again.
+    if (m_sized && width != this->width())
+        width = this->width();
     if (m_height.first == width)
         return m_height.second;
     int height = 0;
@@ -73,8 +78,10 @@ void IncidentListView::resizeEvent(QResizeEvent *event)
 {
     QListView::resizeEvent(event);
     // A new width wraps the cards anew at once rather than after a frame at the old one.
-    if (event->size().width() != event->oldSize().width())
+    if (event->size().width() != event->oldSize().width()) {
         doItemsLayout();
+        rowsChanged();
+    }
     // The first width the page gives the list is the first worth laying the rows out for.
     if (!m_sized && event->size().width() > 0) {
         m_sized = true;
