@@ -7,8 +7,9 @@
 #include "Services/IncidentStore.h"
 #include "StallMeter.h"
 #include "ViewModels/DashboardViewModel.h"
-#include "Views/IncidentCardView.h"
 #include "Views/IncidentCenterView.h"
+#include "Views/IncidentListModel.h"
+#include "Views/IncidentListView.h"
 #include "Views/PremiumTabScaffold.h"
 #include "Views/SegmentedPicker.h"
 
@@ -92,12 +93,10 @@ int main(int argc, char **argv)
         call.start();
         step();
         const qint64 stepNs = call.nsecsElapsed();
-        while (page && page->isBuildingCards())
-            settle(5);
         settle(100);
         std::printf("%-34s step %7.2f ms, longest loop gap %7.2f ms, cards shown %lld\n", what, stepNs / 1e6,
                     meter.longestGapNs() / 1e6,
-                    page ? static_cast<long long>(page->shownIncidentCards().size()) : 0LL);
+                    page ? static_cast<long long>(page->incidentList()->model()->rowCount()) : 0LL);
         return meter.longestGapNs();
     };
 
@@ -157,7 +156,11 @@ int main(int argc, char **argv)
             IncidentStore copy(file + u".copy"_s);
             QElapsedTimer store;
             store.start();
-            copy.markResolved(*page->shownIncidentCards().first()->incident());
+            copy.markResolved(page->incidentList()
+                                  ->model()
+                                  ->index(0, 0)
+                                  .data(IncidentListModel::recordRole)
+                                  .value<IncidentRecord>());
             storeNs = store.nsecsElapsed();
         }
         worst =
@@ -167,7 +170,7 @@ int main(int argc, char **argv)
                                     QElapsedTimer parts;
                                     parts.start();
                                     parts.restart();
-                                    page->shownIncidentCards().first()->button()->click();
+                                    page->incidentList()->rowButton(0)->click();
                                     std::printf("  (click %.2f ms, of which the register's change and save "
                                                 "alone take about %.2f ms)\n",
                                                 parts.nsecsElapsed() / 1e6, storeNs / 1e6);

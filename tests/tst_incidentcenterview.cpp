@@ -4,14 +4,18 @@
 #include "ViewFixture.h"
 #include "Views/CapsuleView.h"
 #include "Views/ElidedLabel.h"
-#include "Views/IncidentCardView.h"
+#include "Views/IncidentCardDelegate.h"
 #include "Views/IncidentCenterView.h"
+#include "Views/IncidentFilterModel.h"
+#include "Views/IncidentListModel.h"
+#include "Views/IncidentListView.h"
 #include "Views/MainTabShellView.h"
 #include "Views/PremiumCard.h"
 #include "Views/PremiumTabScaffold.h"
 #include "Views/SegmentedPicker.h"
 #include "Views/Theme.h"
 #include "Views/ToggleSwitch.h"
+#include "Views/ViewSettings.h"
 
 #include <QAccessible>
 #include <QFile>
@@ -20,12 +24,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTimeZone>
 
 using namespace Qt::StringLiterals;
 
-using Scope = IncidentCenterView::IncidentScope;
-using Severity = IncidentCenterView::IncidentSeverityFilter;
+using Scope = IncidentScope;
+using Severity = IncidentSeverityFilter;
 
 namespace {
 
@@ -98,7 +103,6 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void scopeAndSeverityTexts();
     void filtersShowTheirIncidentsInRegisterOrder_data();
     void filtersShowTheirIncidentsInRegisterOrder();
     void countersOverTheWholeRegister_data();
@@ -115,6 +119,8 @@ private slots:
     void notificationSwitch();
     void rescanStartsARefresh();
     void fullRegisterBecomesCardsInOrder();
+    void shownRowsFollowTheirSource_data();
+    void shownRowsFollowTheirSource();
     void controlsAreNamedAndReachable();
     void pictures();
 
@@ -122,6 +128,8 @@ private:
     // A coordinator whose register is loaded from a file holding these records.
     void useRegister(const QList<IncidentRecord> &records);
     static QStringList shownTitles(IncidentCenterView *page);
+    // The row of the shown card with this title.
+    static QModelIndex shownRow(IncidentCenterView *page, const QString &title);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     DashboardViewModel *m_coordinator = nullptr;
@@ -160,31 +168,17 @@ void TestIncidentCenterView::useRegister(const QList<IncidentRecord> &records)
 QStringList TestIncidentCenterView::shownTitles(IncidentCenterView *page)
 {
     QStringList titles;
-    for (IncidentCardView *card : page->shownIncidentCards())
-        titles.append(card->titleText());
+    const QAbstractItemModel *rows = page->incidentList()->model();
+    for (int row = 0; row < rows->rowCount(); ++row)
+        titles.append(rows->index(row, 0).data().toString());
     return titles;
 }
 
-void TestIncidentCenterView::scopeAndSeverityTexts()
+QModelIndex TestIncidentCenterView::shownRow(IncidentCenterView *page, const QString &title)
 {
-    QStringList scopes;
-    for (Scope scope : IncidentCenterView::allScopes) {
-        scopes.append(IncidentCenterView::rawValue(scope) + u'=' + IncidentCenterView::title(scope));
-        QCOMPARE(IncidentCenterView::scopeFromRawValue(IncidentCenterView::rawValue(scope)), scope);
-    }
-    QCOMPARE(scopes, (QStringList{u"all=All"_s, u"active=Active"_s, u"resolved=Resolved"_s}));
-    QStringList severities;
-    for (Severity severity : IncidentCenterView::allSeverityFilters) {
-        severities.append(IncidentCenterView::rawValue(severity) + u'=' +
-                          IncidentCenterView::title(severity));
-        QCOMPARE(IncidentCenterView::severityFilterFromRawValue(IncidentCenterView::rawValue(severity)),
-                 severity);
-    }
-    QCOMPARE(severities, (QStringList{u"all=All"_s, u"warning=Warnings"_s, u"error=Errors"_s}));
-    for (const QString &text : {u"Active"_s, u"ALL"_s, u" all"_s, u"warnings"_s, QString()}) {
-        QVERIFY(!IncidentCenterView::scopeFromRawValue(text));
-        QVERIFY(!IncidentCenterView::severityFilterFromRawValue(text));
-    }
+    const QModelIndexList found = page->incidentList()->model()->match(
+        page->incidentList()->model()->index(0, 0), Qt::DisplayRole, title, 1, Qt::MatchExactly);
+    return found.isEmpty() ? QModelIndex() : found.first();
 }
 
 void TestIncidentCenterView::filtersShowTheirIncidentsInRegisterOrder_data()
@@ -225,7 +219,6 @@ void TestIncidentCenterView::filtersShowTheirIncidentsInRegisterOrder()
     // Through the segments, as the user picks them.
     page.scopePicker()->segment(scope)->click();
     page.severityPicker()->segment(severity)->click();
-    QTRY_VERIFY(!page.isBuildingCards());
     QCOMPARE(shownTitles(&page), titles);
     QStringList filtered;
     for (const IncidentRecord &record : page.filteredIncidents())
@@ -233,9 +226,10 @@ void TestIncidentCenterView::filtersShowTheirIncidentsInRegisterOrder()
     QCOMPARE(filtered, titles);
     QVERIFY(page.emptyCard()->isHidden());
     // Info and ok incidents keep their own symbols under All.
-    for (IncidentCardView *card : page.shownIncidentCards()) {
-        const QString title = card->titleText();
-        const QString symbol = card->symbolName();
+    const QAbstractItemModel *rows = page.incidentList()->model();
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        const QString title = rows->index(row, 0).data().toString();
+        const QString symbol = rows->index(row, 0).data(IncidentListModel::symbolRole).toString();
         if (title.endsWith(u"info"_s))
             QCOMPARE(symbol, u"info.circle.fill"_s);
         else if (title.endsWith(u"ok"_s))
@@ -271,7 +265,7 @@ void TestIncidentCenterView::countersOverTheWholeRegister()
     useRegister(records);
     IncidentCenterView page(m_coordinator);
     // The counters ignore the filters.
-    for (Scope scope : IncidentCenterView::allScopes) {
+    for (Scope scope : IncidentFilter::allScopes) {
         page.setScope(scope);
         page.setSeverityFilter(Severity::error);
         QCOMPARE((QStringList{page.activeCounter()->text(), page.resolvedCounter()->text(),
@@ -286,10 +280,10 @@ void TestIncidentCenterView::emptyStates_data()
     QTest::addColumn<QString>("scope");
     QTest::addColumn<QString>("severity");
     QTest::addColumn<bool>("empty");
-    for (Scope scope : IncidentCenterView::allScopes) {
-        for (Severity severity : IncidentCenterView::allSeverityFilters) {
-            const QString scopeText = IncidentCenterView::rawValue(scope);
-            const QString severityText = IncidentCenterView::rawValue(severity);
+    for (Scope scope : IncidentFilter::allScopes) {
+        for (Severity severity : IncidentFilter::allSeverityFilters) {
+            const QString scopeText = IncidentFilter::rawValue(scope);
+            const QString severityText = IncidentFilter::rawValue(severity);
             QTest::addRow("empty register, %s, %s", qPrintable(scopeText), qPrintable(severityText))
                 << QList<IncidentRecord>{} << scopeText << severityText << true;
         }
@@ -315,10 +309,11 @@ void TestIncidentCenterView::emptyStates()
     IncidentCenterView page(m_coordinator);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    page.setScope(*IncidentCenterView::scopeFromRawValue(scope));
-    page.setSeverityFilter(*IncidentCenterView::severityFilterFromRawValue(severity));
+    page.setScope(*IncidentFilter::scopeFromRawValue(scope));
+    page.setSeverityFilter(*IncidentFilter::severityFilterFromRawValue(severity));
     QCOMPARE(page.emptyCard()->isVisible(), empty);
-    QCOMPARE(page.shownIncidentCards().isEmpty(), empty);
+    QCOMPARE(shownTitles(&page).isEmpty(), empty);
+    QCOMPARE(page.incidentList()->isVisible(), !empty);
     QStringList texts;
     for (QLabel *label : page.emptyCard()->findChildren<QLabel *>())
         texts.append(label->text());
@@ -362,27 +357,45 @@ void TestIncidentCenterView::cardContentAndOccurrenceLine()
     page.setScope(Scope::all);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    QCOMPARE(IncidentCenterView::occurrenceLine(m_coordinator->incidents().first()), line);
-    const QList<IncidentCardView *> cards = page.shownIncidentCards();
-    QCOMPARE(cards.size(), 1);
-    IncidentCardView *card = cards.first();
-    QCOMPARE(card->titleText(), u"Slow route"_s);
-    QCOMPARE(card->detailText(), detail);
-    QCOMPARE(card->occurrenceText(), QString(line).replace(u" • "_s, u"  •  "_s));
-    QCOMPARE(card->badgeText(), badge);
-    QCOMPARE(card->badgeColor(),
+    QCOMPARE(IncidentListModel::occurrenceLine(m_coordinator->incidents().first()), line);
+    IncidentListView *list = page.incidentList();
+    QCOMPARE(shownTitles(&page), QStringList{u"Slow route"_s});
+    const QModelIndex card = list->model()->index(0, 0);
+    QCOMPARE(card.data(IncidentListModel::detailRole).toString(), detail);
+    QCOMPARE(card.data(IncidentListModel::occurrenceLineRole).toString(), line);
+    QCOMPARE(card.data(IncidentListModel::badgeRole).toString(), badge);
+    QCOMPARE(card.data(IncidentListModel::badgeColorRole).value<QColor>(),
              Theme::named(resolved ? Theme::NamedColor::green : Theme::NamedColor::orange));
-    QCOMPARE(card->button()->text(), button);
-    // What is drawn is read out too.
-    QCOMPARE(card->accessibleName(), u"Slow route"_s);
-    QVERIFY(card->accessibleDescription().contains(detail));
-    QVERIFY(card->accessibleDescription().contains(line));
-    QVERIFY(card->accessibleDescription().contains(badge));
-    // The long detail wraps in full within the card at the narrowest window, the button below.
-    QVERIFY(card->detailLineCount() >= 3);
-    QCOMPARE(card->height(), card->heightForWidth(card->width()));
-    QVERIFY(card->geometry().right() <= page.scaffold()->column()->width());
-    QVERIFY(card->button()->geometry().bottom() < card->height() - 8);
+    QPushButton *rowButton = list->rowButton(0);
+    QVERIFY(rowButton);
+    QCOMPARE(rowButton->text(), button);
+    QCOMPARE(QAccessible::queryAccessibleInterface(rowButton)->text(QAccessible::Name), button);
+    QCOMPARE(QAccessible::queryAccessibleInterface(rowButton)->text(QAccessible::Description),
+             u"Slow route"_s);
+    // What is drawn is read out too: the row names its title and describes the rest.
+    QAccessibleInterface *row = QAccessible::queryAccessibleInterface(list)->child(0);
+    QVERIFY(row);
+    QCOMPARE(row->role(), QAccessible::ListItem);
+    QCOMPARE(row->text(QAccessible::Name), u"Slow route"_s);
+    QVERIFY(row->text(QAccessible::Description).contains(detail));
+    QVERIFY(row->text(QAccessible::Description).contains(line));
+    QVERIFY(row->text(QAccessible::Description).contains(badge));
+    // The card is wrapped anew for each width: at the narrowest window the long detail
+    // wraps in full within the card, the button below it.
+    for (const int width : {1100, 860}) {
+        page.resize(width, 700);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QRect rect = list->visualRect(card);
+        const IncidentCardDelegate::CardLayout layout = list->cardDelegate()->cardLayout(card, rect.width());
+        QCOMPARE(rect.width(), list->viewport()->width());
+        QCOMPARE(rect.height(), layout.height);
+        QCOMPARE(list->height(), rect.height());
+        QVERIFY(list->geometry().right() <= page.scaffold()->column()->width());
+        QVERIFY(rowButton->geometry().top() > rect.top() + layout.occurrencesTop);
+        QVERIFY(rowButton->geometry().bottom() < rect.bottom() - 8);
+        if (width == 860)
+            QVERIFY(layout.detailLines >= 3);
+    }
 }
 
 void TestIncidentCenterView::resolveAndReopenRoundTripThroughTheFile_data()
@@ -400,7 +413,7 @@ void TestIncidentCenterView::resolveAndReopenRoundTripThroughTheFile()
     useRegister(mixedRegister());
     const QString file = m_dir->filePath(u"incidents.json"_s);
     IncidentCenterView page(m_coordinator);
-    page.setScope(*IncidentCenterView::scopeFromRawValue(scope));
+    page.setScope(*IncidentFilter::scopeFromRawValue(scope));
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     const QStringList before = shownTitles(&page);
@@ -408,11 +421,8 @@ void TestIncidentCenterView::resolveAndReopenRoundTripThroughTheFile()
     QVERIFY(position >= 0);
 
     auto buttonOf = [&](const QString &title) -> QPushButton * {
-        for (IncidentCardView *card : page.shownIncidentCards()) {
-            if (card->titleText() == title)
-                return card->button();
-        }
-        return nullptr;
+        const QModelIndex row = shownRow(&page, title);
+        return row.isValid() ? page.incidentList()->rowButton(row.row()) : nullptr;
     };
     QPushButton *button = buttonOf(u"open warning"_s);
     QVERIFY(button);
@@ -436,11 +446,12 @@ void TestIncidentCenterView::resolveAndReopenRoundTripThroughTheFile()
     } else {
         QCOMPARE(shownTitles(&page), before);
     }
-    IncidentCardView *card = page.shownIncidentCards().at(1);
-    QCOMPARE(card->titleText(), u"open warning"_s);
-    QCOMPARE(card->badgeText(), u"Resolved"_s);
-    QCOMPARE(card->badgeColor(), Theme::named(Theme::NamedColor::green));
-    QPushButton *reopen = card->button();
+    const QModelIndex card = page.incidentList()->model()->index(1, 0);
+    QCOMPARE(card.data().toString(), u"open warning"_s);
+    QCOMPARE(card.data(IncidentListModel::badgeRole).toString(), u"Resolved"_s);
+    QCOMPARE(card.data(IncidentListModel::badgeColorRole).value<QColor>(),
+             Theme::named(Theme::NamedColor::green));
+    QPushButton *reopen = page.incidentList()->rowButton(1);
     QCOMPARE(reopen->text(), u"Reopen"_s);
 
     reopen->click();
@@ -450,7 +461,7 @@ void TestIncidentCenterView::resolveAndReopenRoundTripThroughTheFile()
     QCOMPARE(m_coordinator->incidents().at(1).occurrences, changed.occurrences);
     QCOMPARE(m_coordinator->incidents().at(1).lastSeen, changed.lastSeen);
     QCOMPARE(page.activeCounter()->text(), u"4"_s);
-    QCOMPARE(card->button()->text(), u"Mark Resolved"_s);
+    QCOMPARE(page.incidentList()->rowButton(1)->text(), u"Mark Resolved"_s);
     // A new store reads back what the page shows.
     IncidentStore reread(file);
     QCOMPARE(reread.records(), m_coordinator->incidents());
@@ -467,7 +478,6 @@ void TestIncidentCenterView::refreshWhileShownKeepsTheFilters()
     QCOMPARE(shownTitles(&page), QStringList{u"resolved error"_s});
     // The refresh's merge closes the open incidents it did not see, so "open error" joins.
     QVERIFY(ViewFixture::refreshAndWait(m_coordinator));
-    QTRY_VERIFY(!page.isBuildingCards());
     QCOMPARE(page.scope(), Scope::resolved);
     QCOMPARE(page.severityFilter(), Severity::error);
     QCOMPARE(page.scopePicker()->selectedTag(), u"resolved"_s);
@@ -563,8 +573,7 @@ void TestIncidentCenterView::fullRegisterBecomesCardsInOrder()
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     // The first screenful is there at once; the rest is made meanwhile.
-    QVERIFY(page.shownIncidentCards().size() >= 10);
-    QTRY_VERIFY_WITH_TIMEOUT(!page.isBuildingCards(), 20000);
+    QVERIFY(shownTitles(&page).size() >= 10);
     const auto expectedTitles = [&](qsizetype count) {
         QStringList titles;
         for (const IncidentRecord &record : page.filteredIncidents())
@@ -580,8 +589,8 @@ void TestIncidentCenterView::fullRegisterBecomesCardsInOrder()
     while (page.hasMoreToReveal())
         page.revealMore();
     QCOMPARE(shownTitles(&page), expectedTitles(500));
-    for (Scope scope : IncidentCenterView::allScopes) {
-        for (Severity severity : IncidentCenterView::allSeverityFilters) {
+    for (Scope scope : IncidentFilter::allScopes) {
+        for (Severity severity : IncidentFilter::allSeverityFilters) {
             page.setScope(scope);
             page.setSeverityFilter(severity);
             // A new filter starts again from the top of its list.
@@ -591,6 +600,74 @@ void TestIncidentCenterView::fullRegisterBecomesCardsInOrder()
             QCOMPARE(shownTitles(&page), expectedTitles(-1));
         }
     }
+}
+
+void TestIncidentCenterView::shownRowsFollowTheirSource_data()
+{
+    // Each letter an incident of that title, open when lower case, resolved when upper case.
+    QTest::addColumn<QString>("source");
+    // Steps, one after another: "resolve x", "reopen x", "add x" (at the top), "more", "all".
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("more");
+    QTest::newRow("first step only") << u"abcde"_s << QStringList{} << u"abc"_s << true;
+    QTest::newRow("fewer than a step") << u"aBc"_s << QStringList{} << u"ac"_s << false;
+    QTest::newRow("a shown row leaving lets the next one in")
+        << u"abcde"_s << QStringList{u"resolve b"_s} << u"acd"_s << true;
+    QTest::newRow("the last rows leaving leave nothing more")
+        << u"abcde"_s << QStringList{u"resolve d"_s, u"resolve e"_s} << u"abc"_s << false;
+    QTest::newRow("a row joining above pushes the last one out")
+        << u"aBcde"_s << QStringList{u"reopen B"_s} << u"aBc"_s << true;
+    QTest::newRow("a row added at the top pushes the last one out")
+        << u"abcd"_s << QStringList{u"add z"_s} << u"zab"_s << true;
+    QTest::newRow("more shows the next step after the shown rows")
+        << u"abcdefg"_s << QStringList{u"more"_s} << u"abcdef"_s << true;
+    QTest::newRow("more up to the end")
+        << u"abcdefg"_s << QStringList{u"more"_s, u"more"_s} << u"abcdefg"_s << false;
+    QTest::newRow("a new filter starts from the first step")
+        << u"aBcDefg"_s << QStringList{u"more"_s, u"all"_s} << u"aBc"_s << true;
+}
+
+void TestIncidentCenterView::shownRowsFollowTheirSource()
+{
+    QFETCH(QString, source);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, shown);
+    QFETCH(bool, more);
+    const auto record = [](QChar letter) {
+        return incident(QString(letter), DiagnosticSeverity::warning, letter.isUpper());
+    };
+    QStandardItemModel rows;
+    const auto item = [](const IncidentRecord &incident) {
+        auto *row = new QStandardItem(incident.title);
+        row->setData(QVariant::fromValue(incident), IncidentListModel::recordRole);
+        return row;
+    };
+    for (QChar letter : source)
+        rows.appendRow(item(record(letter)));
+    IncidentFilterModel filter(3);
+    filter.setSourceModel(&rows);
+    for (const QString &step : steps) {
+        const QString title = step.section(u' ', 1);
+        const QList<QStandardItem *> found = rows.findItems(title);
+        if (step.startsWith(u"resolve"_s) || step.startsWith(u"reopen"_s)) {
+            QCOMPARE(found.size(), 1);
+            auto changed = found.first()->data(IncidentListModel::recordRole).value<IncidentRecord>();
+            changed.isResolved = step.startsWith(u"resolve"_s);
+            found.first()->setData(QVariant::fromValue(changed), IncidentListModel::recordRole);
+        } else if (step.startsWith(u"add"_s)) {
+            rows.insertRow(0, item(record(title.at(0))));
+        } else if (step == u"more"_s) {
+            filter.showMore();
+        } else if (step == u"all"_s) {
+            filter.setFilter({IncidentScope::all, IncidentSeverityFilter::all});
+        }
+    }
+    QString titles;
+    for (int row = 0; row < filter.rowCount(); ++row)
+        titles += filter.index(row, 0).data().toString();
+    QCOMPARE(titles, shown);
+    QCOMPARE(filter.hasMore(), more);
 }
 
 void TestIncidentCenterView::controlsAreNamedAndReachable()
@@ -626,8 +703,9 @@ void TestIncidentCenterView::controlsAreNamedAndReachable()
     QWidget *widget = page.notificationSwitch();
     for (int i = 0; i < 40 && widget; ++i) {
         if (widget->isVisible() && (widget->focusPolicy() & Qt::TabFocus) && page.isAncestorOf(widget)) {
-            if (auto *card = qobject_cast<IncidentCardView *>(widget->parentWidget()))
-                walked.append(card->titleText());
+            // A row's button says which incident it acts on.
+            if (widget->objectName() == u"incidentButton"_s)
+                walked.append(QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Description));
             else
                 walked.append(QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name));
         }
@@ -646,11 +724,25 @@ void TestIncidentCenterView::controlsAreNamedAndReachable()
     for (const IncidentRecord &record : std::as_const(records))
         expected.append(record.title);
     QCOMPARE(walked.mid(0, expected.size()), expected);
-    for (IncidentCardView *card : page.shownIncidentCards())
-        QVERIFY(card->accessibleDescription().startsWith(u"Error. "_s) ||
-                card->accessibleDescription().startsWith(u"Warning. "_s) ||
-                card->accessibleDescription().startsWith(u"Info. "_s) ||
-                card->accessibleDescription().startsWith(u"OK. "_s));
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(page.incidentList());
+    QCOMPARE(list->childCount(), int(records.size()));
+    for (int row = 0; row < list->childCount(); ++row) {
+        const QString description = list->child(row)->text(QAccessible::Description);
+        QCOMPARE(list->child(row)->text(QAccessible::Name), records.at(row).title);
+        QVERIFY2(description.startsWith(u"Error. "_s) || description.startsWith(u"Warning. "_s) ||
+                     description.startsWith(u"Info. "_s) || description.startsWith(u"OK. "_s),
+                 qPrintable(description));
+    }
+    // Space on a row's button acts on its incident; the keyboard stays on that row.
+    QPushButton *first = page.incidentList()->rowButton(0);
+    first->setFocus(Qt::TabFocusReason);
+    QVERIFY(first->hasFocus());
+    QCOMPARE(first->text(), u"Reopen"_s);
+    QTest::keyClick(first, Qt::Key_Space);
+    QVERIFY(!m_coordinator->incidents().at(0).isResolved);
+    QCOMPARE(page.incidentList()->rowButton(0), first);
+    QCOMPARE(first->text(), u"Mark Resolved"_s);
+    QVERIFY(first->hasFocus());
 }
 
 void TestIncidentCenterView::pictures()
@@ -695,6 +787,11 @@ void TestIncidentCenterView::pictures()
         QVERIFY(PictureFixture::saveRendered(page->scaffold()->widget(),
                                              u"incident-center-all-column-%1"_s.arg(size.width())));
     }
+    // The cards in the other look, switched while shown.
+    ViewSettings::instance().setVisualStyleRaw(u"classic"_s);
+    QVERIFY(
+        PictureFixture::saveRendered(page->scaffold()->widget(), u"incident-center-all-column-classic"_s));
+    ViewSettings::instance().setVisualStyleRaw(u"liquid"_s);
     useRegister({});
     IncidentCenterView empty(m_coordinator);
     empty.resize(860, 600);
