@@ -13,8 +13,21 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+QString describeAccessible(QAccessibleInterface *accessible)
+{
+    QString path;
+    if (QObject *object = accessible->object())
+        path = QString::fromLatin1(object->metaObject()->className()) + u":"_s + object->objectName();
+    return path + u" \""_s + accessible->text(QAccessible::Name).left(40) + u"\""_s;
+}
+
+} // namespace
 
 // Walks each tab's page as a screen reader does: every shown control names itself and
 // takes keyboard focus, and every painted leaf that is not a label names what it shows.
@@ -151,6 +164,34 @@ void TestAccessibility::pagesNameWhatTheyShow()
             faults << describe(widget) + u": painted without a name, role "_s +
                           QString::number(accessible->role());
     }
+    // A screen reader reads each container's children in order: that order is the one the
+    // eye reads them in, down each column and, within a row, from the left. (A card's side
+    // column is read after its main one, as the eye does.)
+    const std::function<void(QAccessibleInterface *)> readInOrder = [&](QAccessibleInterface *parent) {
+        QRect previous;
+        QString previousName;
+        for (int i = 0; i < parent->childCount(); ++i) {
+            QAccessibleInterface *child = parent->child(i);
+            if (!child || child->state().invisible)
+                continue;
+            readInOrder(child);
+            const QRect rect = child->rect();
+            if (rect.isEmpty())
+                continue;
+            const QString name = describeAccessible(child);
+            if (previous.isValid()) {
+                const bool sameColumn = rect.left() <= previous.right() && previous.left() <= rect.right();
+                const bool sameRow = rect.top() <= previous.bottom() && previous.top() <= rect.bottom();
+                if ((sameColumn && rect.bottom() < previous.top()) ||
+                    (sameRow && rect.right() < previous.left()))
+                    faults << name + u" is read after "_s + previousName + u", which stands after it"_s;
+            }
+            previous = rect;
+            previousName = name;
+        }
+    };
+    readInOrder(QAccessible::queryAccessibleInterface(&shell));
+
     faults.removeDuplicates();
     if (!faults.isEmpty())
         qWarning().noquote() << faults.join(u'\n');

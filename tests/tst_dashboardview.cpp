@@ -934,7 +934,7 @@ void TestDashboardView::blockersCardListsTheFirstFive()
             QCOMPARE(row->findChild<ElidedLabel *>(u"blockerPath"_s)->text(), blockers.at(i).filePath);
             QCOMPARE(row->findChild<QLabel *>(u"blockerFileName"_s)->text(),
                      BlockersCardView::fileName(blockers.at(i).filePath));
-            QCOMPARE(row->findChild<QLabel *>(u"blockerDetails"_s)->text(), blockers.at(i).details);
+            QCOMPARE(row->findChild<ElidedLabel *>(u"blockerDetails"_s)->text(), blockers.at(i).details);
             QCOMPARE(row->findChild<QLabel *>(u"blockerFolder"_s)->text(), blockers.at(i).folderName);
             QCOMPARE(row->findChild<QLabel *>(u"blockerAge"_s)->text(),
                      BlockersCardView::ageText(blockers.at(i).lastModified, fixedNow));

@@ -76,6 +76,8 @@ void AwarenessCardView::showValues()
                                 u"No failed scans in history"_s,
                                 u"This can mean stable sync, or simply not enough scan history yet."_s, this);
         m_failedSlot->addWidget(m_failed);
+        // Made after the rows below it, it is still read where it stands: second.
+        m_failed->stackUnder(m_lastSafe->parentWidget());
         m_failedShown = failed;
     }
 

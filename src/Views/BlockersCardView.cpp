@@ -174,8 +174,10 @@ BlockersCardView::Row BlockersCardView::blockerRow(qsizetype index)
     parts.path->setElideMode(Qt::ElideMiddle);
     lines->addWidget(parts.path);
 
+    // Painted, so a long path in the details is laid out once, not at every layout pass.
     parts.details =
-        Theme::wrappedLabel(QString(), Theme::font(Theme::TextStyle::caption), Theme::white(0.78), row);
+        ElidedLabel::wrapping(QString(), Theme::font(Theme::TextStyle::caption), Theme::white(0.78), row);
+    parts.details->setSelectable(true);
     parts.details->setObjectName(u"blockerDetails"_s);
     lines->addWidget(parts.details);
 

@@ -51,7 +51,7 @@ private:
         QLabel *age;
         QLabel *name;
         ElidedLabel *path;
-        QLabel *details;
+        ElidedLabel *details;
         QLabel *folder;
         QPushButton *reveal;
     };

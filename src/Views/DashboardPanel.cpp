@@ -40,10 +40,15 @@ void DashboardPanel::addCardHeader(QBoxLayout *content, const QString &title, QW
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    titles->addWidget(Theme::cardTitle(title, card));
+    QList<QWidget *> texts{Theme::cardTitle(title, card)};
     if (!caption.isEmpty())
-        titles->addWidget(
-            Theme::label(caption, Theme::font(Theme::TextStyle::caption), Theme::white(0.72), card));
+        texts.append(Theme::label(caption, Theme::font(Theme::TextStyle::caption), Theme::white(0.72), card));
+    for (QWidget *text : texts) {
+        titles->addWidget(text);
+        // The trailing widget is made first, but the title is read first, as it stands.
+        if (trailing)
+            text->stackUnder(trailing);
+    }
     header->addLayout(titles);
     header->addStretch(1);
     if (trailing)
