@@ -190,6 +190,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TimedApplication app(argc, argv);
     const int cycles = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    // A folder on disk instead of the listed one: bench_refreshstall CYCLES FOLDER.
+    const QString onDisk =
+        argc > 2 ? QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath() : QString();
     constexpr int blockers = 10'000;
 
     const QString folder = sandbox.path() + u"/Library/Mobile Documents/com~apple~CloudDocs/Bench"_s;
@@ -208,11 +211,12 @@ int main(int argc, char **argv)
     DashboardViewModel coordinator(
         std::make_unique<WatchlistStore>(sandbox.filePath(u"watchlist.json"_s), sandbox.filePath(u"none"_s)),
         std::make_unique<ScanHistoryStore>(history),
-        std::make_unique<ICloudScanEngine>(1200, systemNow,
-                                           std::make_shared<ListedFileSystem>(folder, blockers)),
+        onDisk.isEmpty() ? std::make_unique<ICloudScanEngine>(
+                               1200, systemNow, std::make_shared<ListedFileSystem>(folder, blockers))
+                         : std::make_unique<ICloudScanEngine>(),
         nullptr, nullptr, std::make_unique<IncidentStore>(incidents), nullptr, nullptr, nullptr,
         timerFactory);
-    coordinator.watchlist()->addFolder(QUrl::fromLocalFile(folder));
+    coordinator.watchlist()->addFolder(QUrl::fromLocalFile(onDisk.isEmpty() ? folder : onDisk));
     QObject::connect(&coordinator, &DashboardViewModel::isScanningChanged, &app, [&] {
         app.scanning = coordinator.isScanning();
         app.scanStarted = app.scanStarted || app.scanning;

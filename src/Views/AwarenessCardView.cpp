@@ -66,10 +66,15 @@ void AwarenessCardView::showValues()
     m_lastScan->setText((report.safeToClose ? u"Safe at "_s : u"Unsafe at "_s) +
                         formattedDateTime(report.generatedAt) + u'.');
 
-    std::optional<ScanSnapshot> failed = m_viewModel->lastFailedSnapshot();
-    if (failed)
-        failed->id = QUuid();
-    if (!m_failed || failed != m_failedShown) {
+    const std::optional<ScanSnapshot> failed = m_viewModel->lastFailedSnapshot();
+    // A newer failed scan of the same file keeps the panel and refills its first line: a
+    // path's lines are laid out once, not at every scan.
+    const auto samePanel = [](const std::optional<ScanSnapshot> &a, const std::optional<ScanSnapshot> &b) {
+        return a.has_value() == b.has_value() && (!a || (a->topBlockerReason == b->topBlockerReason &&
+                                                         a->topBlockerFilePath == b->topBlockerFilePath &&
+                                                         a->topBlockerFolderName == b->topBlockerFolderName));
+    };
+    if (!m_failed || !samePanel(failed, m_failedShown)) {
         delete m_failed;
         m_failed = failed ? lastFailedPanel()
                           : DashboardPanel::emptyState(
@@ -78,8 +83,10 @@ void AwarenessCardView::showValues()
         m_failedSlot->addWidget(m_failed);
         // Made after the rows below it, it is still read where it stands: second.
         m_failed->stackUnder(m_lastSafe->parentWidget());
-        m_failedShown = failed;
+    } else if (failed) {
+        m_failed->findChild<QLabel *>(u"failedWhen"_s)->setText(failedWhenText(*failed));
     }
+    m_failedShown = failed;
 
     const std::optional<ScanSnapshot> safe = m_viewModel->lastSafeSnapshot();
     m_lastSafe->setText(safe ? formattedDateTime(safe->timestamp) : u"None yet in current history."_s);
@@ -95,6 +102,11 @@ void AwarenessCardView::showValues()
                                    u"in iCloud, but may be unavailable offline."_s);
 }
 
+QString AwarenessCardView::failedWhenText(const ScanSnapshot &snapshot)
+{
+    return formattedDateTime(snapshot.timestamp) + tr(" · score ") + QString::number(snapshot.score);
+}
+
 QWidget *AwarenessCardView::lastFailedPanel()
 {
     const ScanSnapshot snapshot = *m_viewModel->lastFailedSnapshot();
@@ -103,9 +115,8 @@ QWidget *AwarenessCardView::lastFailedPanel()
     QVBoxLayout *lines = panel->contentLayout();
     lines->addWidget(
         Theme::label(tr("Last Failed Sync"), Theme::font(Theme::TextStyle::headline), Theme::white(), panel));
-    QLabel *when = Theme::label(
-        formattedDateTime(snapshot.timestamp) + tr(" · score ") + QString::number(snapshot.score),
-        Theme::font(Theme::TextStyle::subheadline), Theme::named(Theme::NamedColor::orange), panel);
+    QLabel *when = Theme::label(failedWhenText(snapshot), Theme::font(Theme::TextStyle::subheadline),
+                                Theme::named(Theme::NamedColor::orange), panel);
     when->setObjectName(u"failedWhen"_s);
     lines->addWidget(when);
     if (snapshot.topBlockerReason) {

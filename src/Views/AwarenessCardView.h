@@ -35,6 +35,7 @@ public:
 private:
     QLabel *awarenessRow(const QString &title, QVBoxLayout *into);
     QWidget *lastFailedPanel();
+    static QString failedWhenText(const ScanSnapshot &snapshot);
 
     DashboardViewModel *m_viewModel;
     QLabel *m_stability;

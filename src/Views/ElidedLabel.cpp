@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -55,6 +56,8 @@ ElidedLabel *ElidedLabel::wrapping(const QString &text, const QFont &font, const
 
 void ElidedLabel::setText(const QString &text)
 {
+    if (text == m_text)
+        return;
     m_text = text;
     invalidateLines();
     setToolTip(text);
@@ -158,8 +161,8 @@ const QStringList &ElidedLabel::shownLines(int width) const
         if (laidOut.width == width)
             return laidOut.lines;
     }
-    // The older entry makes room; the newer one moves first.
-    m_laidOut[1] = std::move(m_laidOut[0]);
+    // The oldest entry makes room; the newest stands first.
+    std::move_backward(m_laidOut.begin(), m_laidOut.end() - 1, m_laidOut.end());
     m_laidOut[0] = {width, layOutLines(width)};
     return m_laidOut[0].lines;
 }
@@ -229,6 +232,12 @@ QSize ElidedLabel::sizeHint() const
     // No screen is wider than this many characters; measuring more of a long text only costs.
     constexpr qsizetype widest = 16384;
     const int wanted = qMin(metrics.horizontalAdvance(m_text.left(widest)) + 1, maximumWidth());
+    if (m_maximumLines > 1 && m_text.size() > widest) {
+        // Laid out at its natural width a long text takes about a line per measured piece;
+        // layouts ask its height at the width they give it anyway.
+        const qsizetype pieces = (m_text.size() + widest - 1) / widest;
+        return {wanted, metrics.lineSpacing() * int(qMin<qsizetype>(m_maximumLines, pieces))};
+    }
     if (m_maximumLines > 1)
         return {wanted, heightForWidth(maximumWidth() < QWIDGETSIZE_MAX ? maximumWidth() : wanted)};
     return {wanted, metrics.height()};

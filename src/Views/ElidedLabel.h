@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <array>
+
 // Text on one line (or wrapped onto at most a given number of lines), cut with an ellipsis
 // where it does not fit; the whole text stays in the tooltip and the accessible name.
 class ElidedLabel final : public QWidget
@@ -62,12 +64,12 @@ private:
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
     int m_maximumLines = 1;
     bool m_selectable = false;
-    // Layouts ask at the natural width and then at the given one: both are kept.
+    // Layouts ask at the natural width, at it with their margins and at the given one.
     struct LaidOut
     {
         int width = -1;
         QStringList lines;
     };
-    mutable LaidOut m_laidOut[2];
+    mutable std::array<LaidOut, 4> m_laidOut;
     mutable QFont m_cachedFont;
 };
