@@ -10,6 +10,11 @@
 #include <QMap>
 #include <QString>
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 #include <errno.h>
@@ -79,5 +84,79 @@ inline QString userAttributeProblem(const QString &folder)
     return ok ? QString()
               : QStringLiteral("user attributes refused: ") + QString::fromLocal8Bit(strerror(error));
 }
+
+// A read that does not answer until released, as on a hung network share: a hook for the
+// file system's reading threads that holds every call naming one path, after letting the
+// first `pass` of them through.
+class ReadGate final
+{
+public:
+    explicit ReadGate(QByteArray path, int pass = 0) : m_state(std::make_shared<State>())
+    {
+        m_state->path = std::move(path);
+        m_state->pass = pass;
+    }
+    ~ReadGate()
+    {
+        release();
+        waitUntilLeft(std::chrono::seconds(30));
+    }
+    ReadGate(const ReadGate &) = delete;
+    ReadGate &operator=(const ReadGate &) = delete;
+
+    std::function<void(QByteArrayView)> hook() const
+    {
+        return [state = m_state](QByteArrayView path) {
+            if (path != QByteArrayView(state->path))
+                return;
+            std::unique_lock lock(state->mutex);
+            if (state->calls++ < state->pass || state->open)
+                return;
+            ++state->inside;
+            state->changed.notify_all();
+            state->changed.wait(lock, [&] { return state->open; });
+            --state->inside;
+            state->changed.notify_all();
+        };
+    }
+
+    // Whether a call is held within the time.
+    bool waitUntilHeld(std::chrono::milliseconds timeout) const
+    {
+        std::unique_lock lock(m_state->mutex);
+        return m_state->changed.wait_for(lock, timeout, [&] { return m_state->inside > 0; });
+    }
+    bool waitUntilLeft(std::chrono::milliseconds timeout) const
+    {
+        std::unique_lock lock(m_state->mutex);
+        return m_state->changed.wait_for(lock, timeout, [&] { return m_state->inside == 0; });
+    }
+    // Calls naming the path so far.
+    int calls() const
+    {
+        std::lock_guard lock(m_state->mutex);
+        return m_state->calls;
+    }
+    // Lets the held calls answer, and every later one at once.
+    void release()
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->open = true;
+        m_state->changed.notify_all();
+    }
+
+private:
+    struct State
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        QByteArray path;
+        int pass = 0;
+        int calls = 0;
+        int inside = 0;
+        bool open = false;
+    };
+    std::shared_ptr<State> m_state;
+};
 
 } // namespace CloudFixture

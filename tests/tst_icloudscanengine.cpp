@@ -2,6 +2,7 @@
 #include "FileFixture.h"
 
 #include "Models/JsonCodec.h"
+#include "Platform/LinuxCloudFileSystem.h"
 #include "Services/ICloudScanEngine.h"
 
 #include <QJsonDocument>
@@ -10,7 +11,12 @@
 #include <QTest>
 #include <QThread>
 
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include <unistd.h>
 
@@ -538,6 +544,62 @@ private slots:
         QCOMPARE(report.summary, u"No blockers detected in your watchlist."_s);
         QVERIFY(fileSystem->walkThread != nullptr);
         QVERIFY(fileSystem->walkThread != QThread::currentThread()); // the engine's own thread
+    }
+
+    void readThatDoesNotAnswerCountsAnError()
+    {
+        // A share inside the folder hangs: the scan still ends, counts it as one error and
+        // sees the pending file beside it.
+        const QString path = newFolder();
+        QVERIFY(CloudFixture::writeFile(path + u"/pending.txt"_s, {{"ubiquitous", "1"}, {"uploaded", "0"}}));
+        QVERIFY(CloudFixture::writeFile(path + u"/done.txt"_s, {{"ubiquitous", "1"}, {"uploaded", "1"}}));
+        QVERIFY(CloudFixture::writeFile(path + u"/share/inside.txt"_s));
+        CloudFixture::ReadGate gate(QFile::encodeName(path + u"/share"_s));
+        ICloudScanEngine engine(
+            1200, [] { return fixedNow; },
+            std::make_shared<LinuxCloudFileSystem>(2, true, std::chrono::milliseconds(200), gate.hook()));
+        const WatchFolder folder = watch(path);
+        for (int round = 0; round < 2; ++round) {
+            const int calls = gate.calls();
+            const SyncHealthReport report = engine.scan({folder}).result();
+            QCOMPARE(report.metrics.errors, 1);
+            QCOMPARE(report.metrics.pendingUploads, 1);
+            QCOMPARE(report.metrics.totalFiles, 2);
+            QCOMPARE(report.safeToClose, false);
+            QCOMPARE(report.status, HealthState::warning);
+            // The second scan, while the share still hangs, does not read there again.
+            if (round == 1)
+                QCOMPARE(gate.calls(), calls);
+        }
+        gate.release();
+        QTRY_COMPARE(engine.scan({folder}).result().metrics.totalFiles, 3);
+    }
+
+    void engineGoesWithoutWaitingOnAHungWalk()
+    {
+        const QString path = newFolder();
+        QVERIFY(CloudFixture::writeFile(path + u"/share/inside.txt"_s));
+        CloudFixture::ReadGate gate(QFile::encodeName(path + u"/share"_s));
+        auto engine = std::make_unique<ICloudScanEngine>(
+            1200, [] { return fixedNow; },
+            std::make_shared<LinuxCloudFileSystem>(2, true, std::chrono::hours(1), gate.hook()));
+        const QFuture<SyncHealthReport> pending = engine->scan({watch(path)});
+        QVERIFY(gate.waitUntilHeld(std::chrono::seconds(10)));
+
+        std::atomic<bool> gone = false;
+        std::thread quitting([&] {
+            engine.reset();
+            gone = true;
+        });
+        QElapsedTimer waited;
+        waited.start();
+        while (!gone && waited.elapsed() < 10000)
+            QThread::msleep(5);
+        const bool goneInTime = gone;
+        gate.release(); // lets the thread go, should the engine still wait on it
+        quitting.join();
+        QVERIFY(goneInTime);
+        QVERIFY(pending.isFinished());
     }
 
     void absentValuesTakeTheirDefaults_data()

@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <memory>
-
 #include <thread>
 
 #include <dirent.h>
@@ -583,6 +583,72 @@ private slots:
         }
         for (auto it = modes.crbegin(); it != modes.crend(); ++it)
             ::chmod(it->first.constData(), 0755);
+    }
+
+    void readThatDoesNotAnswerIsAnError_data()
+    {
+        // The item whose read is held (below the watched folder; empty for the folder itself)
+        // and how many reads naming it answer first: a folder's attributes are read before
+        // its listing.
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<int>("pass");
+        QTest::addRow("a file's attributes") << u"mid/f07"_s << 0;
+        QTest::addRow("a folder's attributes") << u"mid/hung"_s << 0;
+        QTest::addRow("a folder's listing") << u"mid/hung"_s << 1;
+        QTest::addRow("the watched folder's listing") << QString() << 0;
+    }
+
+    void readThatDoesNotAnswerIsAnError()
+    {
+        QFETCH(QString, held);
+        QFETCH(int, pass);
+        const QString root = newFolder();
+        for (int i = 0; i < 20; ++i) {
+            const QString n = QString::number(i).rightJustified(2, u'0');
+            QVERIFY(CloudFixture::writeFile(root + u"/a"_s + n));
+            QVERIFY(
+                CloudFixture::writeFile(root + u"/mid/f"_s + n, {{"ubiquitous", "1"}, {"uploaded", "0"}}));
+        }
+        QVERIFY(CloudFixture::writeFile(root + u"/mid/hung/inside/deep"_s));
+        QVERIFY(CloudFixture::writeFile(root + u"/mid/sub/z"_s));
+        const QByteArray base = QFile::encodeName(root);
+        const QByteArray heldPath = held.isEmpty() ? base : base + '/' + QFile::encodeName(held);
+
+        // Every item with its values but the held one; nothing below it.
+        QList<QPair<QByteArray, bool>> reference;
+        referenceWalk(base, reference);
+        QList<QPair<QByteArray, bool>> whole, expected;
+        for (const auto &[path, isDirectory] : reference) {
+            whole.append({path, true});
+            if (!path.startsWith(QByteArray(heldPath + '/')))
+                expected.append({path, path != heldPath});
+        }
+        if (held.isEmpty())
+            expected = {{base, false}};
+        const auto walked = [&root](const CloudFileSystem &fileSystem) {
+            QList<QPair<QByteArray, bool>> items;
+            fileSystem.walk(root, [&items](const CloudItem &item) {
+                items.append({item.path.toByteArray(), item.values != nullptr});
+            });
+            return items;
+        };
+
+        for (int threads : {1, 4}) {
+            for (bool atCalls : {true, false}) {
+                CloudFixture::ReadGate gate(heldPath, pass);
+                const LinuxCloudFileSystem fileSystem(threads, atCalls, std::chrono::milliseconds(100),
+                                                      gate.hook());
+                QCOMPARE(walked(fileSystem), expected);
+                QVERIFY(gate.waitUntilHeld(std::chrono::seconds(0)));
+                // While the read is still held, a later walk does not wait on it again.
+                const int calls = gate.calls();
+                QCOMPARE(walked(fileSystem), expected);
+                QCOMPARE(gate.calls(), calls);
+                // Once it answers, the item is read again.
+                gate.release();
+                QTRY_COMPARE(walked(fileSystem), whole);
+            }
+        }
     }
 
     void walkOfWhatIsNotAFolder_data()

@@ -13,7 +13,8 @@ public:
     explicit FreedesktopNotificationCenter(QDBusConnection bus = QDBusConnection::sessionBus());
 
     void checkAvailable(QObject *context, std::function<void(bool)> answer) override;
-    void post(const QString &title, const QString &body, QObject *context, std::function<void()> done) override;
+    void post(const QString &title, const QString &body, QObject *context,
+              std::function<void()> done) override;
 
 private:
     QDBusConnection m_bus;

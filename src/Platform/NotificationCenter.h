@@ -16,5 +16,6 @@ public:
     virtual void checkAvailable(QObject *context, std::function<void(bool)> answer) = 0;
     // Posts one new notification with the default sound; done runs once the
     // centre has answered, whatever it answered.
-    virtual void post(const QString &title, const QString &body, QObject *context, std::function<void()> done) = 0;
+    virtual void post(const QString &title, const QString &body, QObject *context,
+                      std::function<void()> done) = 0;
 };
