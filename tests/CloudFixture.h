@@ -19,8 +19,11 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 namespace CloudFixture {
 
@@ -83,6 +86,24 @@ inline QString userAttributeProblem(const QString &folder)
     QFile::remove(probe);
     return ok ? QString()
               : QStringLiteral("user attributes refused: ") + QString::fromLocal8Bit(strerror(error));
+}
+
+// Makes the calling thread read as a user without the power to read what a file's mode
+// forbids (root reads any file whatever its mode). Threads it starts inherit that.
+// False when it cannot.
+inline bool dropFileModeOverride()
+{
+    if (::geteuid() != 0)
+        return true;
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    for (int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+        data[capability / 32].effective &= ~(1u << (capability % 32));
+        data[capability / 32].permitted &= ~(1u << (capability % 32));
+    }
+    return ::syscall(SYS_capset, &header, data) == 0;
 }
 
 // A read that does not answer until released, as on a hung network share: a hook for the

@@ -546,6 +546,40 @@ private slots:
         QVERIFY(fileSystem->walkThread != QThread::currentThread()); // the engine's own thread
     }
 
+    void folderThatCannotBeEnteredIsNotSafe_data()
+    {
+        QTest::addColumn<QString>("closed"); // below the watched folder; "." for itself
+        QTest::addRow("a folder inside") << u"inner"_s;
+        QTest::addRow("the watched folder") << u"."_s;
+    }
+
+    void folderThatCannotBeEnteredIsNotSafe()
+    {
+        // Two pending uploads the scan cannot see must not count as safe.
+        QFETCH(QString, closed);
+        const QString path = newFolder();
+        const QString folder = path + u"/inner"_s;
+        QVERIFY(CloudFixture::writeFile(folder + u"/a.txt"_s, {{"ubiquitous", "1"}, {"uploaded", "0"}}));
+        QVERIFY(CloudFixture::writeFile(folder + u"/b.txt"_s, {{"ubiquitous", "1"}, {"uploaded", "0"}}));
+        const QByteArray closedPath = QFile::encodeName(path + u'/' + closed);
+        QCOMPARE(::chmod(closedPath.constData(), 0), 0);
+
+        SyncHealthReport report;
+        bool dropped = false;
+        // The engine's threads start from this one and so read without root's override too.
+        std::thread scanning([&] {
+            dropped = CloudFixture::dropFileModeOverride();
+            if (dropped)
+                report = scan({watch(path)});
+        });
+        scanning.join();
+        ::chmod(closedPath.constData(), 0755);
+        QVERIFY(dropped);
+        QCOMPARE(report.metrics.errors, 1);
+        QCOMPARE(report.metrics.pendingUploads, 0);
+        QCOMPARE(report.safeToClose, false);
+    }
+
     void readThatDoesNotAnswerCountsAnError()
     {
         // A share inside the folder hangs: the scan still ends, counts it as one error and

@@ -13,8 +13,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/capability.h>
-#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -123,28 +121,16 @@ CloudItemValues values(std::optional<bool> isDirectory, std::optional<QDateTime>
     return v;
 }
 
-// The walk as a user without the power to read what its mode forbids. Root reads every
-// file whatever its mode, so there the walk runs on a thread of its own that gave up the
-// capabilities that bypass file modes; the walk's threads inherit that from it.
+// The walk on a thread of its own that reads as a user without the power to read what a
+// file's mode forbids; the walk's threads inherit that from it.
 QList<Visited> walkWithoutOverride(const CloudFileSystem &fileSystem, const QString &folder)
 {
     QList<Visited> visited;
-    bool dropped = ::geteuid() != 0;
+    bool dropped = false;
     std::thread walker([&] {
-        if (!dropped) {
-            __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-            __user_cap_data_struct data[2] = {};
-            if (::syscall(SYS_capget, &header, data) != 0)
-                return;
-            for (int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
-                data[capability / 32].effective &= ~(1u << (capability % 32));
-                data[capability / 32].permitted &= ~(1u << (capability % 32));
-            }
-            dropped = ::syscall(SYS_capset, &header, data) == 0;
-            if (!dropped)
-                return;
-        }
-        visited = walkAll(fileSystem, folder);
+        dropped = CloudFixture::dropFileModeOverride();
+        if (dropped)
+            visited = walkAll(fileSystem, folder);
     });
     walker.join();
     if (!dropped)
@@ -525,8 +511,17 @@ private slots:
             << QStringList{u"dir d 1 000"_s, u"file after 0 644"_s} << QStringList{u"d"_s};
         QTest::addRow("package whose attributes cannot be read")
             << QStringList{u"dir p.bundle 1 000"_s} << QStringList{u"p.bundle"_s};
-        // Its attributes read as none; only its contents are out of reach.
-        QTest::addRow("folder that cannot be opened") << QStringList{u"dir closed 0 000"_s} << QStringList{};
+        // Its attributes read as none, but what it holds is out of reach: one error for it,
+        // however many of its reads fail.
+        QTest::addRow("folder that cannot be opened")
+            << QStringList{u"dir closed 0 755"_s, u"file closed/a 1 644"_s, u"file closed/b 1 644"_s,
+                           u"chmod closed 000"_s, u"file after 0 644"_s}
+            << QStringList{u"closed"_s};
+        QTest::addRow("folder that cannot be listed")
+            << QStringList{u"dir closed 0 755"_s, u"file closed/a 1 644"_s, u"chmod closed 311"_s}
+            << QStringList{u"closed"_s};
+        QTest::addRow("watched folder that cannot be opened")
+            << QStringList{u"file a 1 644"_s, u"chmod . 000"_s} << QStringList{u"."_s};
         // A folder that may be listed but not searched: nothing in it can be read.
         QTest::addRow("items of a folder that cannot be searched")
             << QStringList{u"dir s 0 755"_s,     u"file s/f 0 644"_s,   u"file s/c 1 644"_s,
@@ -565,7 +560,7 @@ private slots:
 
         QList<QByteArray> expected;
         for (const QString &name : unreadable)
-            expected.append(QFile::encodeName(root + u'/' + name));
+            expected.append(QFile::encodeName(name == u"."_s ? root : root + u'/' + name));
         std::sort(expected.begin(), expected.end());
         for (int threads : {1, 4}) {
             for (bool atCalls : {true, false}) {

@@ -35,8 +35,10 @@ public:
 
     // Every item below the folder, depth first in enumeration order, skipping hidden items
     // and the contents of packages, never following symbolic links. Items are visited on
-    // the calling thread. A folder that cannot be read has no items; one whose listing gives
-    // no answer in time is visited without values, the watched folder too.
+    // the calling thread. A folder whose contents cannot be read whole (it cannot be opened,
+    // or its listing fails or gives no answer in time) is visited without values, the watched
+    // folder too, so that a scan never vouches for what it could not see; one that does not
+    // exist has no items.
     virtual void walk(const QString &folderPath, const Visitor &visit) const = 0;
 
     // The same walk, ending early once `stop` is requested. A layer that cannot stop early

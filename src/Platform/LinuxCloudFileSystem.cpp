@@ -427,6 +427,12 @@ std::string childPath(const std::string &folder, const char *name, size_t length
     return path;
 }
 
+// A folder that is gone, or is no longer a folder, has nothing left to vouch for.
+bool isGone(int error)
+{
+    return error == ENOENT || error == ENOTDIR || error == ELOOP;
+}
+
 } // namespace
 
 // What the walks of one file system share with their reading threads, some of which
@@ -778,6 +784,7 @@ Walk::Outcome Walk::read(Reader &reader, DirectoryTask &task)
     if (watch.beforeRead)
         watch.beforeRead(QByteArrayView(folderPath.data(), qsizetype(folderPath.size())));
     int fd = isRoot ? openDirectory(folderPath) : openBelow(base->fd(), relative);
+    const int openError = errno;
     if (fd >= 0 && resumeOffset != 0 && ::lseek(fd, resumeOffset, SEEK_SET) < 0) {
         ::close(fd);
         fd = -1;
@@ -787,8 +794,10 @@ Walk::Outcome Walk::read(Reader &reader, DirectoryTask &task)
             ::close(fd);
         return Outcome::abandoned;
     }
-    if (fd < 0)
+    if (fd < 0) {
+        task.failed = !isGone(openError);
         return Outcome::read;
+    }
     const bool relativeNames = t_ownWorkingFolder && ::fchdir(fd) == 0;
     // Kept open for the subdirectories while few directories are; otherwise they are
     // opened from this directory's own base.
@@ -818,6 +827,8 @@ Walk::Outcome Walk::read(Reader &reader, DirectoryTask &task)
             release();
             return Outcome::abandoned;
         }
+        if (size < 0)
+            task.failed = true;
         if (size <= 0)
             break;
         for (long offset = 0; offset < size;) {
