@@ -1,7 +1,9 @@
-// syncwarden-scan-bench [--report] [--repeat N] [--threads N] FOLDER...
+// syncwarden-scan-bench [--report] [--repeat N] [--threads N] [--no-at-calls] FOLDER...
 // Scans the folders as one watchlist and prints, per run, the files counted, the seconds
-// and the files per second; with --report, the report's JSON instead.
+// and the files per second; with --report, the report's JSON instead. --no-at-calls names
+// items by path, as on kernels without the *xattrat calls.
 #include "Models/JsonCodec.h"
+#include "Platform/LinuxCloudFileSystem.h"
 #include "Services/ICloudScanEngine.h"
 
 #include <QCoreApplication>
@@ -16,7 +18,9 @@ namespace {
 
 int usage()
 {
-    std::fputs("usage: syncwarden-scan-bench [--report] [--repeat N] [--threads N] FOLDER...\n", stderr);
+    std::fputs(
+        "usage: syncwarden-scan-bench [--report] [--repeat N] [--threads N] [--no-at-calls] FOLDER...\n",
+        stderr);
     return 2;
 }
 
@@ -28,6 +32,7 @@ int main(int argc, char **argv)
     const QStringList arguments = QCoreApplication::arguments().mid(1);
 
     bool report = false;
+    bool atCalls = true;
     int repeat = 1;
     int threads = 0;
     QList<WatchFolder> folders;
@@ -35,6 +40,8 @@ int main(int argc, char **argv)
         const QString &argument = arguments.at(i);
         if (argument == "--report"_L1) {
             report = true;
+        } else if (argument == "--no-at-calls"_L1) {
+            atCalls = false;
         } else if (argument == "--repeat"_L1 || argument == "--threads"_L1) {
             bool ok = false;
             const int value = i + 1 < arguments.size() ? arguments.at(i + 1).toInt(&ok) : 0;
@@ -52,7 +59,7 @@ int main(int argc, char **argv)
     if (folders.isEmpty())
         return usage();
 
-    ICloudScanEngine engine(1200, systemNow, CloudFileSystem::create(threads));
+    ICloudScanEngine engine(1200, systemNow, std::make_shared<LinuxCloudFileSystem>(threads, atCalls));
     SyncHealthReport last;
     for (int run = 1; run <= repeat; ++run) {
         QElapsedTimer timer;

@@ -615,6 +615,8 @@ private:
     std::condition_variable m_taskDone;
     std::set<DirectoryTask *, DepthFirstOrder> m_queue;
     const DirectoryTask *m_awaited = nullptr;
+    quint64 m_completed = 0;    // tasks read so far
+    quint64 m_awaitedSince = 0; // m_completed when the visiting thread began to wait
     bool m_finished = false;
     std::vector<ReaderThread> m_readers; // the visiting thread's
 };
@@ -667,7 +669,12 @@ bool Walk::work(Reader &reader)
         lock.lock();
         reader.task = nullptr;
         task->state = DirectoryTask::State::done;
-        if (m_awaited == task)
+        // The visiting thread is woken once some tasks past the one it awaits are read too,
+        // so that on a single core the two threads do not take turns at every directory.
+        constexpr quint64 wakeBatch = 32;
+        ++m_completed;
+        if (m_awaited && m_awaited->state == DirectoryTask::State::done &&
+            (m_completed - m_awaitedSince >= wakeBatch || m_queue.empty()))
             m_taskDone.notify_all();
     }
     reader.exited = true;
@@ -749,6 +756,7 @@ bool Walk::await(DirectoryTask &task)
         if (m_stop.stop_requested())
             return false;
         m_awaited = &task;
+        m_awaitedSince = m_completed;
         m_taskDone.wait_for(lock, m_slice, [&] {
             return task.state == DirectoryTask::State::done || m_stop.stop_requested();
         });
