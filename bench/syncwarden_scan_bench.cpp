@@ -1,9 +1,7 @@
-// syncwarden-scan-bench [--report] [--repeat N] [--threads N] [--no-at-calls] FOLDER...
+// syncwarden-scan-bench [--report] [--repeat N] [--threads N] FOLDER...
 // Scans the folders as one watchlist and prints, per run, the files counted, the seconds
-// and the files per second; with --report, the report's JSON instead. --no-at-calls names
-// items by path, as on kernels without the *xattrat calls.
+// and the files per second; with --report, the report's JSON instead.
 #include "Models/JsonCodec.h"
-#include "Platform/LinuxCloudFileSystem.h"
 #include "Services/ICloudScanEngine.h"
 
 #include <QCoreApplication>
@@ -18,9 +16,7 @@ namespace {
 
 int usage()
 {
-    std::fputs(
-        "usage: syncwarden-scan-bench [--report] [--repeat N] [--threads N] [--no-at-calls] FOLDER...\n",
-        stderr);
+    std::fputs("usage: syncwarden-scan-bench [--report] [--repeat N] [--threads N] FOLDER...\n", stderr);
     return 2;
 }
 
@@ -32,7 +28,6 @@ int main(int argc, char **argv)
     const QStringList arguments = QCoreApplication::arguments().mid(1);
 
     bool report = false;
-    bool atCalls = true;
     int repeat = 1;
     int threads = 0;
     QList<WatchFolder> folders;
@@ -40,8 +35,6 @@ int main(int argc, char **argv)
         const QString &argument = arguments.at(i);
         if (argument == "--report"_L1) {
             report = true;
-        } else if (argument == "--no-at-calls"_L1) {
-            atCalls = false;
         } else if (argument == "--repeat"_L1 || argument == "--threads"_L1) {
             bool ok = false;
             const int value = i + 1 < arguments.size() ? arguments.at(i + 1).toInt(&ok) : 0;
@@ -59,7 +52,7 @@ int main(int argc, char **argv)
     if (folders.isEmpty())
         return usage();
 
-    ICloudScanEngine engine(1200, systemNow, std::make_shared<LinuxCloudFileSystem>(threads, atCalls));
+    ICloudScanEngine engine(1200, systemNow, CloudFileSystem::create(threads));
     SyncHealthReport last;
     for (int run = 1; run <= repeat; ++run) {
         QElapsedTimer timer;

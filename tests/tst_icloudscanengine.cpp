@@ -591,7 +591,7 @@ private slots:
         CloudFixture::ReadGate gate(QFile::encodeName(path + u"/share"_s));
         ICloudScanEngine engine(
             1200, [] { return fixedNow; },
-            std::make_shared<LinuxCloudFileSystem>(2, true, std::chrono::milliseconds(200), gate.hook()));
+            std::make_shared<LinuxCloudFileSystem>(2, std::chrono::milliseconds(200), gate.hook()));
         const WatchFolder folder = watch(path);
         for (int round = 0; round < 2; ++round) {
             const int calls = gate.calls();
@@ -616,7 +616,7 @@ private slots:
         CloudFixture::ReadGate gate(QFile::encodeName(path + u"/share"_s));
         auto engine = std::make_unique<ICloudScanEngine>(
             1200, [] { return fixedNow; },
-            std::make_shared<LinuxCloudFileSystem>(2, true, std::chrono::hours(1), gate.hook()));
+            std::make_shared<LinuxCloudFileSystem>(2, std::chrono::hours(1), gate.hook()));
         const QFuture<SyncHealthReport> pending = engine->scan({watch(path)});
         QVERIFY(gate.waitUntilHeld(std::chrono::seconds(10)));
 

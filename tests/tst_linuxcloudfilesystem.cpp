@@ -234,19 +234,17 @@ private slots:
         QFETCH(CloudItemValues, expected);
         const QString file = newFolder() + u"/item"_s;
         QVERIFY(CloudFixture::writeFile(file, attributes, modified));
-        for (bool atCalls : {true, false}) {
-            const std::optional<CloudItemValues> read = LinuxCloudFileSystem(1, atCalls).readValues(file);
-            QVERIFY(read.has_value());
-            QCOMPARE(read->isDirectory, expected.isDirectory);
-            QCOMPARE(read->contentModificationDate, expected.contentModificationDate);
-            QCOMPARE(read->isUbiquitousItem, expected.isUbiquitousItem);
-            QCOMPARE(read->isUploaded, expected.isUploaded);
-            QCOMPARE(read->isUploading, expected.isUploading);
-            QCOMPARE(read->hasUnresolvedConflicts, expected.hasUnresolvedConflicts);
-            QCOMPARE(read->downloadingStatus, expected.downloadingStatus);
-            QCOMPARE(read->uploadingError, expected.uploadingError);
-            QCOMPARE(read->downloadingError, expected.downloadingError);
-        }
+        const std::optional<CloudItemValues> read = LinuxCloudFileSystem(1).readValues(file);
+        QVERIFY(read.has_value());
+        QCOMPARE(read->isDirectory, expected.isDirectory);
+        QCOMPARE(read->contentModificationDate, expected.contentModificationDate);
+        QCOMPARE(read->isUbiquitousItem, expected.isUbiquitousItem);
+        QCOMPARE(read->isUploaded, expected.isUploaded);
+        QCOMPARE(read->isUploading, expected.isUploading);
+        QCOMPARE(read->hasUnresolvedConflicts, expected.hasUnresolvedConflicts);
+        QCOMPARE(read->downloadingStatus, expected.downloadingStatus);
+        QCOMPARE(read->uploadingError, expected.uploadingError);
+        QCOMPARE(read->downloadingError, expected.downloadingError);
     }
 
     void readValuesOfDirectoriesAndLinks()
@@ -376,10 +374,8 @@ private slots:
         QList<QPair<QByteArray, bool>> reference;
         referenceWalk(QFile::encodeName(root), reference);
         QCOMPARE(reference.size(), 400 * 5);
-        for (int threads : {1, 2, 8}) {
-            for (bool atCalls : {true, false})
-                QCOMPARE(typedWalk(LinuxCloudFileSystem(threads, atCalls), root), reference);
-        }
+        for (int threads : {1, 2, 8})
+            QCOMPARE(typedWalk(LinuxCloudFileSystem(threads), root), reference);
         removeTree(AT_FDCWD, QFile::encodeName(root).constData());
         QVERIFY(!QFileInfo::exists(root));
     }
@@ -441,9 +437,6 @@ private slots:
             for (int round = 0; round < 4; ++round)
                 QCOMPARE(walkAll(LinuxCloudFileSystem(threads), root), sequential);
         }
-        // Items addressed by path give the same as items addressed by name.
-        for (int threads : {1, 8})
-            QCOMPARE(walkAll(LinuxCloudFileSystem(threads, false), root), sequential);
         // A cloud file carries all its values; the walk reads them as the single reader does.
         const LinuxCloudFileSystem fileSystem;
         for (const Visited &item : sequential) {
@@ -482,13 +475,11 @@ private slots:
         QVERIFY(path.size() > 4096 || nameLength == 1);
 
         for (int threads : {1, 4}) {
-            for (bool atCalls : {true, false}) {
-                const QList<Visited> items = walkAll(LinuxCloudFileSystem(threads, atCalls), root);
-                QCOMPARE(items.size(), 201);
-                QCOMPARE(items.last().path, path + "/leaf");
-                QVERIFY(items.last().values);
-                QCOMPARE(items.last().values->isUbiquitousItem, true);
-            }
+            const QList<Visited> items = walkAll(LinuxCloudFileSystem(threads), root);
+            QCOMPARE(items.size(), 201);
+            QCOMPARE(items.last().path, path + "/leaf");
+            QVERIFY(items.last().values);
+            QCOMPARE(items.last().values->isUbiquitousItem, true);
         }
 
         QCOMPARE(::unlinkat(fds.last(), "leaf", 0), 0);
@@ -563,18 +554,15 @@ private slots:
             expected.append(QFile::encodeName(name == u"."_s ? root : root + u'/' + name));
         std::sort(expected.begin(), expected.end());
         for (int threads : {1, 4}) {
-            for (bool atCalls : {true, false}) {
-                QList<QByteArray> failed;
-                const QList<Visited> items =
-                    walkWithoutOverride(LinuxCloudFileSystem(threads, atCalls), root);
-                QVERIFY(!items.isEmpty());
-                for (const Visited &item : items) {
-                    if (!item.values)
-                        failed.append(item.path);
-                }
-                std::sort(failed.begin(), failed.end());
-                QCOMPARE(failed, expected);
+            QList<QByteArray> failed;
+            const QList<Visited> items = walkWithoutOverride(LinuxCloudFileSystem(threads), root);
+            QVERIFY(!items.isEmpty());
+            for (const Visited &item : items) {
+                if (!item.values)
+                    failed.append(item.path);
             }
+            std::sort(failed.begin(), failed.end());
+            QCOMPARE(failed, expected);
         }
         for (auto it = modes.crbegin(); it != modes.crend(); ++it)
             ::chmod(it->first.constData(), 0755);
@@ -629,20 +617,17 @@ private slots:
         };
 
         for (int threads : {1, 4}) {
-            for (bool atCalls : {true, false}) {
-                CloudFixture::ReadGate gate(heldPath, pass);
-                const LinuxCloudFileSystem fileSystem(threads, atCalls, std::chrono::milliseconds(100),
-                                                      gate.hook());
-                QCOMPARE(walked(fileSystem), expected);
-                QVERIFY(gate.waitUntilHeld(std::chrono::seconds(0)));
-                // While the read is still held, a later walk does not wait on it again.
-                const int calls = gate.calls();
-                QCOMPARE(walked(fileSystem), expected);
-                QCOMPARE(gate.calls(), calls);
-                // Once it answers, the item is read again.
-                gate.release();
-                QTRY_COMPARE(walked(fileSystem), whole);
-            }
+            CloudFixture::ReadGate gate(heldPath, pass);
+            const LinuxCloudFileSystem fileSystem(threads, std::chrono::milliseconds(100), gate.hook());
+            QCOMPARE(walked(fileSystem), expected);
+            QVERIFY(gate.waitUntilHeld(std::chrono::seconds(0)));
+            // While the read is still held, a later walk does not wait on it again.
+            const int calls = gate.calls();
+            QCOMPARE(walked(fileSystem), expected);
+            QCOMPARE(gate.calls(), calls);
+            // Once it answers, the item is read again.
+            gate.release();
+            QTRY_COMPARE(walked(fileSystem), whole);
         }
     }
 
@@ -691,13 +676,11 @@ private slots:
         QVERIFY(QDir().mkpath(root));
         const QByteArray name = QFile::encodeName(root) + "/\xff\xfe";
         QVERIFY(CloudFixture::writeFile(name, {{"ubiquitous", "1"}, {"uploaded", "0"}}));
-        for (bool atCalls : {true, false}) {
-            const QList<Visited> items = walkAll(LinuxCloudFileSystem(2, atCalls), root);
-            QCOMPARE(items.size(), 1);
-            QCOMPARE(items[0].path, name); // the bytes, unchanged
-            QVERIFY(items[0].values);
-            QCOMPARE(items[0].values->isUploaded, false);
-        }
+        const QList<Visited> items = walkAll(LinuxCloudFileSystem(2), root);
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items[0].path, name); // the bytes, unchanged
+        QVERIFY(items[0].values);
+        QCOMPARE(items[0].values->isUploaded, false);
         QCOMPARE(::unlink(name.constData()), 0); // QTemporaryDir cannot name it
     }
 };

@@ -85,33 +85,14 @@ bool isMissingAttribute(int error)
     return error == ENODATA || error == ENOTSUP;
 }
 
-// An item as the attribute calls address it: by name in an open directory when the
-// kernel has the *xattrat calls (6.13), which saves resolving the whole path each time.
+// An item as the attribute calls address it: by a path, which is its name when the
+// reading thread's working folder is its directory, and its directory and name.
 struct ItemRef
 {
     int directoryFd;
     const char *name;
     const char *path;
-    bool byName;
 };
-
-// Not yet in the C library's headers.
-constexpr long sysGetxattrat = 464;
-constexpr long sysListxattrat = 465;
-
-struct XattrArgs
-{
-    quint64 value;
-    quint32 size;
-    quint32 flags;
-};
-
-bool kernelHasAtCalls()
-{
-    static const bool available =
-        ::syscall(sysListxattrat, AT_FDCWD, "/", AT_SYMLINK_NOFOLLOW, nullptr, 0) >= 0;
-    return available;
-}
 
 // A path too long to resolve in one call still has a short name through its directory.
 template <typename Call> ssize_t byPath(const ItemRef &item, Call call)
@@ -126,18 +107,11 @@ template <typename Call> ssize_t byPath(const ItemRef &item, Call call)
 
 ssize_t listRaw(const ItemRef &item, char *list, size_t size)
 {
-    if (item.byName)
-        return ::syscall(sysListxattrat, item.directoryFd, item.name, AT_SYMLINK_NOFOLLOW, list, size);
     return byPath(item, [&](const char *path) { return ::llistxattr(path, list, size); });
 }
 
 ssize_t getRaw(const ItemRef &item, const char *attribute, char *value, size_t size)
 {
-    if (item.byName) {
-        XattrArgs args{quint64(quintptr(value)), quint32(std::min<size_t>(size, 0xFFFFFFFFu)), 0};
-        return ::syscall(sysGetxattrat, item.directoryFd, item.name, AT_SYMLINK_NOFOLLOW, attribute, &args,
-                         sizeof args);
-    }
     return byPath(item, [&](const char *path) { return ::lgetxattr(path, attribute, value, size); });
 }
 
@@ -563,9 +537,9 @@ struct Reader
 class Walk final
 {
 public:
-    Walk(std::string rootPath, int threadCount, bool byName, std::shared_ptr<ReadWatch> watch,
-         std::stop_token stop, const CloudFileSystem::Visitor &visit)
-        : m_rootPath(std::move(rootPath)), m_threadCount(std::max(threadCount, 1)), m_byName(byName),
+    Walk(std::string rootPath, int threadCount, std::shared_ptr<ReadWatch> watch, std::stop_token stop,
+         const CloudFileSystem::Visitor &visit)
+        : m_rootPath(std::move(rootPath)), m_threadCount(std::max(threadCount, 1)),
           m_retainedLimit(retainedDirectoryLimit()), m_watch(std::move(watch)),
           m_slice(
               std::clamp(m_watch->timeout / 4, std::chrono::milliseconds(1), std::chrono::milliseconds(250))),
@@ -601,7 +575,6 @@ private:
 
     const std::string m_rootPath;
     const int m_threadCount;
-    const bool m_byName;
     const int m_retainedLimit;
     const std::shared_ptr<std::atomic<int>> m_retained = std::make_shared<std::atomic<int>>(0);
     const std::shared_ptr<ReadWatch> m_watch;
@@ -653,7 +626,8 @@ void Walk::readerMain(Walk *walk, std::shared_ptr<Reader> reader)
 // False when the walk gave up on one of this thread's reads.
 bool Walk::work(Reader &reader)
 {
-    t_ownWorkingFolder = !m_byName && ::unshare(CLONE_FS) == 0;
+    // Items are named relative to a working folder of this thread's own.
+    t_ownWorkingFolder = ::unshare(CLONE_FS) == 0;
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_workAvailable.wait(lock, [this] { return m_finished || !m_queue.empty(); });
@@ -771,7 +745,6 @@ Walk::Outcome Walk::read(Reader &reader, DirectoryTask &task)
 {
     // Between begin() and end() nothing of the walk or the task is used, only these copies:
     // a read the walk gives up on goes on after both are gone.
-    const bool byName = m_byName;
     ReadWatch &watch = *reader.watch;
     const bool isRoot = !task.base;
     const std::shared_ptr<const DirectoryHandle> base = task.base;
@@ -816,11 +789,11 @@ Walk::Outcome Walk::read(Reader &reader, DirectoryTask &task)
             ::close(fd);
     };
 
-    // How the attribute calls name an item when they cannot take it by name in the
-    // directory: relative to this thread's working folder, else through the descriptor.
+    // How the attribute calls name an item: relative to this thread's working folder, else
+    // through the descriptor.
     char viaDirectory[64 + NAME_MAX];
     const auto callPath = [&](const char *name) -> const char * {
-        if (byName || relativeNames)
+        if (relativeNames)
             return name;
         std::snprintf(viaDirectory, sizeof viaDirectory, "/proc/self/fd/%d/%s", fd, name);
         return viaDirectory;
@@ -872,7 +845,7 @@ Walk::Outcome Walk::read(Reader &reader, DirectoryTask &task)
                        : S_ISDIR(status.st_mode)                              ? DT_DIR
                                                                               : DT_REG;
             }
-            const ItemRef item{fd, name, callPath(name), byName};
+            const ItemRef item{fd, name, callPath(name)};
             bool readable = false;
             CloudItemValues values;
             if (type == DT_DIR)
@@ -1041,10 +1014,9 @@ void Walk::run()
 
 } // namespace
 
-LinuxCloudFileSystem::LinuxCloudFileSystem(int threadCount, bool useAtCalls,
-                                           std::chrono::milliseconds readTimeout, ReadHook beforeRead)
+LinuxCloudFileSystem::LinuxCloudFileSystem(int threadCount, std::chrono::milliseconds readTimeout,
+                                           ReadHook beforeRead)
     : m_threadCount(threadCount > 0 ? threadCount : defaultThreadCount()),
-      m_useAtCalls(useAtCalls && kernelHasAtCalls()),
       m_watch(std::make_shared<ReadWatch>(readTimeout, std::move(beforeRead)))
 {
 }
@@ -1086,7 +1058,7 @@ std::optional<CloudItemValues> LinuxCloudFileSystem::readValues(const QString &p
     CloudItemValues values;
     values.isDirectory = S_ISDIR(status.st_mode);
     values.contentModificationDate = dateFromTimespec(status.st_mtim);
-    const ItemRef item{AT_FDCWD, native.constData(), native.constData(), m_useAtCalls};
+    const ItemRef item{AT_FDCWD, native.constData(), native.constData()};
     unsigned present = 0;
     if (!listAttributes(item, present) || !readAttributes(item, present, values))
         return std::nullopt;
@@ -1116,7 +1088,7 @@ void LinuxCloudFileSystem::walk(const QString &folderPath, const Visitor &visit,
         root = std::string(current) + '/' + root;
         std::free(current);
     }
-    Walk(std::move(root), m_threadCount, m_useAtCalls, m_watch, std::move(stop), visit).run();
+    Walk(std::move(root), m_threadCount, m_watch, std::move(stop), visit).run();
 }
 
 std::shared_ptr<const CloudFileSystem> CloudFileSystem::create(int threadCount)

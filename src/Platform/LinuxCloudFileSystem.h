@@ -22,15 +22,12 @@ public:
     using ReadHook = std::function<void(QByteArrayView path)>;
 
     // threadCount: threads reading directories during a walk; 0 means min(8, usable cores).
-    // useAtCalls: address items by name in their directory where the kernel can (6.13 and
-    // later), which is faster than resolving each path; false always uses paths.
-    explicit LinuxCloudFileSystem(int threadCount = 0, bool useAtCalls = true,
+    explicit LinuxCloudFileSystem(int threadCount = 0,
                                   std::chrono::milliseconds readTimeout = std::chrono::seconds(30),
                                   ReadHook beforeRead = {});
 
     static int defaultThreadCount();
     int threadCount() const { return m_threadCount; }
-    bool usesAtCalls() const { return m_useAtCalls; }
 
     bool exists(const QString &path) const override;
     std::optional<CloudItemValues> readValues(const QString &path) const override;
@@ -39,7 +36,6 @@ public:
 
 private:
     int m_threadCount;
-    bool m_useAtCalls;
     // Shared with reading threads that outlive the walk that started them.
     std::shared_ptr<ReadWatch> m_watch;
 };
