@@ -765,8 +765,9 @@ Walk::Outcome Walk::read(Reader &reader, DirectoryTask &task)
     if (watch.beforeRead)
         watch.beforeRead(QByteArrayView(folderPath.data(), qsizetype(folderPath.size())));
     int fd = isRoot ? openDirectory(folderPath) : openBelow(base->fd(), relative);
-    const int openError = errno;
+    int openError = fd < 0 ? errno : 0;
     if (fd >= 0 && resumeOffset != 0 && ::lseek(fd, resumeOffset, SEEK_SET) < 0) {
+        openError = errno;
         ::close(fd);
         fd = -1;
     }
