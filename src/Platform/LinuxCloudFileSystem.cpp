@@ -470,7 +470,10 @@ struct DirectoryTask
     };
 
     std::vector<quint32> key; // position in the depth-first order: child indices from the root
-    std::string path;
+    // Its path is its name below its parent's, which outlives it; the watched folder's name
+    // is its whole path. Made only when needed: a deep tree's paths are long.
+    const DirectoryTask *parent = nullptr;
+    std::string name;
     // Where the directory is opened from: the nearest directory above it that was kept
     // open, and the names from there. Null for the watched folder itself.
     std::shared_ptr<const DirectoryHandle> base;
@@ -486,6 +489,18 @@ struct DirectoryTask
     std::vector<CloudItemValues> cloudValues;
     std::vector<std::unique_ptr<DirectoryTask>> children;
 };
+
+std::string pathOf(const DirectoryTask &task)
+{
+    if (!task.parent)
+        return task.name;
+    std::string path = pathOf(*task.parent);
+    if (path == "/")
+        path.clear();
+    path.push_back('/');
+    path += task.name;
+    return path;
+}
 
 struct DepthFirstOrder
 {
@@ -674,10 +689,10 @@ bool Walk::abandon(ReaderThread &thread, quint64 seenPhase, bool remember)
         // The thread no longer touches its task.
         if (remember && reader.task) {
             const DirectoryTask &task = *reader.task;
-            std::string path = task.path;
+            std::string path = pathOf(task);
             if (task.readingItem) {
                 const Entry &entry = task.entries.back();
-                path = childPath(task.path, task.names.data() + entry.nameOffset, entry.nameLength);
+                path = childPath(path, task.names.data() + entry.nameOffset, entry.nameLength);
             }
             ++m_watch->stuck[path];
             ++m_watch->stuckCount;
@@ -749,12 +764,17 @@ Walk::Outcome Walk::read(Reader &reader, DirectoryTask &task)
     const bool isRoot = !task.base;
     const std::shared_ptr<const DirectoryHandle> base = task.base;
     const std::string relative = task.relative;
-    const std::string folderPath = task.path;
+    const std::string rootPath = isRoot ? task.name : std::string();
+    // The folder's path, for the hook and the paths still stuck; made only for them.
+    std::string folderPath;
+    bool named = watch.beforeRead || watch.stuckCount.load(std::memory_order_relaxed) > 0;
+    if (named)
+        folderPath = pathOf(task);
     const off_t resumeOffset = task.resumeOffset;
     task.readingItem = false;
     if (m_stopping.load(std::memory_order_relaxed))
         return Outcome::stopped;
-    if (watch.isStuck(folderPath)) {
+    if (named && watch.isStuck(folderPath)) {
         task.failed = true;
         return Outcome::read;
     }
@@ -764,7 +784,7 @@ Walk::Outcome Walk::read(Reader &reader, DirectoryTask &task)
     reader.begin();
     if (watch.beforeRead)
         watch.beforeRead(QByteArrayView(folderPath.data(), qsizetype(folderPath.size())));
-    int fd = isRoot ? openDirectory(folderPath) : openBelow(base->fd(), relative);
+    int fd = isRoot ? openDirectory(rootPath) : openBelow(base->fd(), relative);
     int openError = fd < 0 ? errno : 0;
     if (fd >= 0 && resumeOffset != 0 && ::lseek(fd, resumeOffset, SEEK_SET) < 0) {
         openError = errno;
@@ -829,7 +849,10 @@ Walk::Outcome Walk::read(Reader &reader, DirectoryTask &task)
             task.entries.push_back(entry);
             task.resumeOffset = dirent->d_off;
 
-            const bool named = watch.beforeRead || watch.stuckCount.load(std::memory_order_relaxed) > 0;
+            if (!named && watch.stuckCount.load(std::memory_order_relaxed) > 0) {
+                named = true;
+                folderPath = pathOf(task);
+            }
             if (named) {
                 itemPath = childPath(folderPath, name, nameLength);
                 if (watch.isStuck(itemPath))
@@ -864,9 +887,11 @@ Walk::Outcome Walk::read(Reader &reader, DirectoryTask &task)
                     entry.kind = readable ? EntryKind::package : EntryKind::unreadable;
                 } else {
                     auto child = std::make_unique<DirectoryTask>();
-                    child->key = task.key;
+                    child->key.reserve(task.key.size() + 1); // one allocation, however deep
+                    child->key.assign(task.key.begin(), task.key.end());
                     child->key.push_back(quint32(task.children.size()));
-                    child->path = childPath(folderPath, name, nameLength);
+                    child->parent = &task;
+                    child->name.assign(name, nameLength);
                     if (!handleDecided) {
                         handleDecided = true;
                         if (isRoot || m_retained->load(std::memory_order_relaxed) < m_retainedLimit)
@@ -953,7 +978,7 @@ void Walk::run()
     std::vector<Frame> stack;
     std::unique_ptr<DirectoryTask> unfinished; // still being read when the walk stopped
     auto root = std::make_unique<DirectoryTask>();
-    root->path = m_rootPath;
+    root->name = m_rootPath;
     enqueue(root.get(), true);
     if (!await(*root)) {
         unfinished = std::move(root);
