@@ -591,7 +591,7 @@ private slots:
         CloudFixture::ReadGate gate(QFile::encodeName(path + u"/share"_s));
         ICloudScanEngine engine(
             1200, [] { return fixedNow; },
-            std::make_shared<LinuxCloudFileSystem>(2, std::chrono::milliseconds(200), gate.hook()));
+            std::make_shared<LinuxCloudFileSystem>(2, std::chrono::milliseconds(500), gate.hook()));
         const WatchFolder folder = watch(path);
         for (int round = 0; round < 2; ++round) {
             const int calls = gate.calls();

@@ -618,7 +618,7 @@ private slots:
 
         for (int threads : {1, 4}) {
             CloudFixture::ReadGate gate(heldPath, pass);
-            const LinuxCloudFileSystem fileSystem(threads, std::chrono::milliseconds(100), gate.hook());
+            const LinuxCloudFileSystem fileSystem(threads, std::chrono::milliseconds(500), gate.hook());
             QCOMPARE(walked(fileSystem), expected);
             QVERIFY(gate.waitUntilHeld(std::chrono::seconds(0)));
             // While the read is still held, a later walk does not wait on it again.
