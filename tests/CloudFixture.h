@@ -10,12 +10,20 @@
 #include <QMap>
 #include <QString>
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 namespace CloudFixture {
 
@@ -79,5 +87,97 @@ inline QString userAttributeProblem(const QString &folder)
     return ok ? QString()
               : QStringLiteral("user attributes refused: ") + QString::fromLocal8Bit(strerror(error));
 }
+
+// Makes the calling thread read as a user without the power to read what a file's mode
+// forbids (root reads any file whatever its mode). Threads it starts inherit that.
+// False when it cannot.
+inline bool dropFileModeOverride()
+{
+    if (::geteuid() != 0)
+        return true;
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    for (int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+        data[capability / 32].effective &= ~(1u << (capability % 32));
+        data[capability / 32].permitted &= ~(1u << (capability % 32));
+    }
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+// A read that does not answer until released, as on a hung network share: a hook for the
+// file system's reading threads that holds every call naming one path, after letting the
+// first `pass` of them through.
+class ReadGate final
+{
+public:
+    explicit ReadGate(QByteArray path, int pass = 0) : m_state(std::make_shared<State>())
+    {
+        m_state->path = std::move(path);
+        m_state->pass = pass;
+    }
+    ~ReadGate()
+    {
+        release();
+        waitUntilLeft(std::chrono::seconds(30));
+    }
+    ReadGate(const ReadGate &) = delete;
+    ReadGate &operator=(const ReadGate &) = delete;
+
+    std::function<void(QByteArrayView)> hook() const
+    {
+        return [state = m_state](QByteArrayView path) {
+            if (path != QByteArrayView(state->path))
+                return;
+            std::unique_lock lock(state->mutex);
+            if (state->calls++ < state->pass || state->open)
+                return;
+            ++state->inside;
+            state->changed.notify_all();
+            state->changed.wait(lock, [&] { return state->open; });
+            --state->inside;
+            state->changed.notify_all();
+        };
+    }
+
+    // Whether a call is held within the time.
+    bool waitUntilHeld(std::chrono::milliseconds timeout) const
+    {
+        std::unique_lock lock(m_state->mutex);
+        return m_state->changed.wait_for(lock, timeout, [&] { return m_state->inside > 0; });
+    }
+    bool waitUntilLeft(std::chrono::milliseconds timeout) const
+    {
+        std::unique_lock lock(m_state->mutex);
+        return m_state->changed.wait_for(lock, timeout, [&] { return m_state->inside == 0; });
+    }
+    // Calls naming the path so far.
+    int calls() const
+    {
+        std::lock_guard lock(m_state->mutex);
+        return m_state->calls;
+    }
+    // Lets the held calls answer, and every later one at once.
+    void release()
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->open = true;
+        m_state->changed.notify_all();
+    }
+
+private:
+    struct State
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        QByteArray path;
+        int pass = 0;
+        int calls = 0;
+        int inside = 0;
+        bool open = false;
+    };
+    std::shared_ptr<State> m_state;
+};
 
 } // namespace CloudFixture

@@ -2,6 +2,7 @@
 #include "FileFixture.h"
 
 #include "Models/JsonCodec.h"
+#include "Platform/LinuxCloudFileSystem.h"
 #include "Services/ICloudScanEngine.h"
 
 #include <QJsonDocument>
@@ -10,7 +11,12 @@
 #include <QTest>
 #include <QThread>
 
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include <unistd.h>
 
@@ -538,6 +544,96 @@ private slots:
         QCOMPARE(report.summary, u"No blockers detected in your watchlist."_s);
         QVERIFY(fileSystem->walkThread != nullptr);
         QVERIFY(fileSystem->walkThread != QThread::currentThread()); // the engine's own thread
+    }
+
+    void folderThatCannotBeEnteredIsNotSafe_data()
+    {
+        QTest::addColumn<QString>("closed"); // below the watched folder; "." for itself
+        QTest::addRow("a folder inside") << u"inner"_s;
+        QTest::addRow("the watched folder") << u"."_s;
+    }
+
+    void folderThatCannotBeEnteredIsNotSafe()
+    {
+        // Two pending uploads the scan cannot see must not count as safe.
+        QFETCH(QString, closed);
+        const QString path = newFolder();
+        const QString folder = path + u"/inner"_s;
+        QVERIFY(CloudFixture::writeFile(folder + u"/a.txt"_s, {{"ubiquitous", "1"}, {"uploaded", "0"}}));
+        QVERIFY(CloudFixture::writeFile(folder + u"/b.txt"_s, {{"ubiquitous", "1"}, {"uploaded", "0"}}));
+        const QByteArray closedPath = QFile::encodeName(path + u'/' + closed);
+        QCOMPARE(::chmod(closedPath.constData(), 0), 0);
+
+        SyncHealthReport report;
+        bool dropped = false;
+        // The engine's threads start from this one and so read without root's override too.
+        std::thread scanning([&] {
+            dropped = CloudFixture::dropFileModeOverride();
+            if (dropped)
+                report = scan({watch(path)});
+        });
+        scanning.join();
+        ::chmod(closedPath.constData(), 0755);
+        QVERIFY(dropped);
+        QCOMPARE(report.metrics.errors, 1);
+        QCOMPARE(report.metrics.pendingUploads, 0);
+        QCOMPARE(report.safeToClose, false);
+    }
+
+    void readThatDoesNotAnswerCountsAnError()
+    {
+        // A share inside the folder hangs: the scan still ends, counts it as one error and
+        // sees the pending file beside it.
+        const QString path = newFolder();
+        QVERIFY(CloudFixture::writeFile(path + u"/pending.txt"_s, {{"ubiquitous", "1"}, {"uploaded", "0"}}));
+        QVERIFY(CloudFixture::writeFile(path + u"/done.txt"_s, {{"ubiquitous", "1"}, {"uploaded", "1"}}));
+        QVERIFY(CloudFixture::writeFile(path + u"/share/inside.txt"_s));
+        CloudFixture::ReadGate gate(QFile::encodeName(path + u"/share"_s));
+        ICloudScanEngine engine(
+            1200, [] { return fixedNow; },
+            std::make_shared<LinuxCloudFileSystem>(2, std::chrono::milliseconds(500), gate.hook()));
+        const WatchFolder folder = watch(path);
+        for (int round = 0; round < 2; ++round) {
+            const int calls = gate.calls();
+            const SyncHealthReport report = engine.scan({folder}).result();
+            QCOMPARE(report.metrics.errors, 1);
+            QCOMPARE(report.metrics.pendingUploads, 1);
+            QCOMPARE(report.metrics.totalFiles, 2);
+            QCOMPARE(report.safeToClose, false);
+            QCOMPARE(report.status, HealthState::warning);
+            // The second scan, while the share still hangs, does not read there again.
+            if (round == 1)
+                QCOMPARE(gate.calls(), calls);
+        }
+        gate.release();
+        QTRY_COMPARE(engine.scan({folder}).result().metrics.totalFiles, 3);
+    }
+
+    void engineGoesWithoutWaitingOnAHungWalk()
+    {
+        const QString path = newFolder();
+        QVERIFY(CloudFixture::writeFile(path + u"/share/inside.txt"_s));
+        CloudFixture::ReadGate gate(QFile::encodeName(path + u"/share"_s));
+        auto engine = std::make_unique<ICloudScanEngine>(
+            1200, [] { return fixedNow; },
+            std::make_shared<LinuxCloudFileSystem>(2, std::chrono::hours(1), gate.hook()));
+        const QFuture<SyncHealthReport> pending = engine->scan({watch(path)});
+        QVERIFY(gate.waitUntilHeld(std::chrono::seconds(10)));
+
+        std::atomic<bool> gone = false;
+        std::thread quitting([&] {
+            engine.reset();
+            gone = true;
+        });
+        QElapsedTimer waited;
+        waited.start();
+        while (!gone && waited.elapsed() < 10000)
+            QThread::msleep(5);
+        const bool goneInTime = gone;
+        gate.release(); // lets the thread go, should the engine still wait on it
+        quitting.join();
+        QVERIFY(goneInTime);
+        QVERIFY(pending.isFinished());
     }
 
     void absentValuesTakeTheirDefaults_data()

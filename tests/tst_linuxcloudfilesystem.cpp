@@ -7,14 +7,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <memory>
-
 #include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/capability.h>
-#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -123,28 +121,16 @@ CloudItemValues values(std::optional<bool> isDirectory, std::optional<QDateTime>
     return v;
 }
 
-// The walk as a user without the power to read what its mode forbids. Root reads every
-// file whatever its mode, so there the walk runs on a thread of its own that gave up the
-// capabilities that bypass file modes; the walk's threads inherit that from it.
+// The walk on a thread of its own that reads as a user without the power to read what a
+// file's mode forbids; the walk's threads inherit that from it.
 QList<Visited> walkWithoutOverride(const CloudFileSystem &fileSystem, const QString &folder)
 {
     QList<Visited> visited;
-    bool dropped = ::geteuid() != 0;
+    bool dropped = false;
     std::thread walker([&] {
-        if (!dropped) {
-            __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-            __user_cap_data_struct data[2] = {};
-            if (::syscall(SYS_capget, &header, data) != 0)
-                return;
-            for (int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
-                data[capability / 32].effective &= ~(1u << (capability % 32));
-                data[capability / 32].permitted &= ~(1u << (capability % 32));
-            }
-            dropped = ::syscall(SYS_capset, &header, data) == 0;
-            if (!dropped)
-                return;
-        }
-        visited = walkAll(fileSystem, folder);
+        dropped = CloudFixture::dropFileModeOverride();
+        if (dropped)
+            visited = walkAll(fileSystem, folder);
     });
     walker.join();
     if (!dropped)
@@ -248,19 +234,17 @@ private slots:
         QFETCH(CloudItemValues, expected);
         const QString file = newFolder() + u"/item"_s;
         QVERIFY(CloudFixture::writeFile(file, attributes, modified));
-        for (bool atCalls : {true, false}) {
-            const std::optional<CloudItemValues> read = LinuxCloudFileSystem(1, atCalls).readValues(file);
-            QVERIFY(read.has_value());
-            QCOMPARE(read->isDirectory, expected.isDirectory);
-            QCOMPARE(read->contentModificationDate, expected.contentModificationDate);
-            QCOMPARE(read->isUbiquitousItem, expected.isUbiquitousItem);
-            QCOMPARE(read->isUploaded, expected.isUploaded);
-            QCOMPARE(read->isUploading, expected.isUploading);
-            QCOMPARE(read->hasUnresolvedConflicts, expected.hasUnresolvedConflicts);
-            QCOMPARE(read->downloadingStatus, expected.downloadingStatus);
-            QCOMPARE(read->uploadingError, expected.uploadingError);
-            QCOMPARE(read->downloadingError, expected.downloadingError);
-        }
+        const std::optional<CloudItemValues> read = LinuxCloudFileSystem(1).readValues(file);
+        QVERIFY(read.has_value());
+        QCOMPARE(read->isDirectory, expected.isDirectory);
+        QCOMPARE(read->contentModificationDate, expected.contentModificationDate);
+        QCOMPARE(read->isUbiquitousItem, expected.isUbiquitousItem);
+        QCOMPARE(read->isUploaded, expected.isUploaded);
+        QCOMPARE(read->isUploading, expected.isUploading);
+        QCOMPARE(read->hasUnresolvedConflicts, expected.hasUnresolvedConflicts);
+        QCOMPARE(read->downloadingStatus, expected.downloadingStatus);
+        QCOMPARE(read->uploadingError, expected.uploadingError);
+        QCOMPARE(read->downloadingError, expected.downloadingError);
     }
 
     void readValuesOfDirectoriesAndLinks()
@@ -390,10 +374,8 @@ private slots:
         QList<QPair<QByteArray, bool>> reference;
         referenceWalk(QFile::encodeName(root), reference);
         QCOMPARE(reference.size(), 400 * 5);
-        for (int threads : {1, 2, 8}) {
-            for (bool atCalls : {true, false})
-                QCOMPARE(typedWalk(LinuxCloudFileSystem(threads, atCalls), root), reference);
-        }
+        for (int threads : {1, 2, 8})
+            QCOMPARE(typedWalk(LinuxCloudFileSystem(threads), root), reference);
         removeTree(AT_FDCWD, QFile::encodeName(root).constData());
         QVERIFY(!QFileInfo::exists(root));
     }
@@ -455,9 +437,6 @@ private slots:
             for (int round = 0; round < 4; ++round)
                 QCOMPARE(walkAll(LinuxCloudFileSystem(threads), root), sequential);
         }
-        // Items addressed by path give the same as items addressed by name.
-        for (int threads : {1, 8})
-            QCOMPARE(walkAll(LinuxCloudFileSystem(threads, false), root), sequential);
         // A cloud file carries all its values; the walk reads them as the single reader does.
         const LinuxCloudFileSystem fileSystem;
         for (const Visited &item : sequential) {
@@ -496,13 +475,11 @@ private slots:
         QVERIFY(path.size() > 4096 || nameLength == 1);
 
         for (int threads : {1, 4}) {
-            for (bool atCalls : {true, false}) {
-                const QList<Visited> items = walkAll(LinuxCloudFileSystem(threads, atCalls), root);
-                QCOMPARE(items.size(), 201);
-                QCOMPARE(items.last().path, path + "/leaf");
-                QVERIFY(items.last().values);
-                QCOMPARE(items.last().values->isUbiquitousItem, true);
-            }
+            const QList<Visited> items = walkAll(LinuxCloudFileSystem(threads), root);
+            QCOMPARE(items.size(), 201);
+            QCOMPARE(items.last().path, path + "/leaf");
+            QVERIFY(items.last().values);
+            QCOMPARE(items.last().values->isUbiquitousItem, true);
         }
 
         QCOMPARE(::unlinkat(fds.last(), "leaf", 0), 0);
@@ -525,8 +502,17 @@ private slots:
             << QStringList{u"dir d 1 000"_s, u"file after 0 644"_s} << QStringList{u"d"_s};
         QTest::addRow("package whose attributes cannot be read")
             << QStringList{u"dir p.bundle 1 000"_s} << QStringList{u"p.bundle"_s};
-        // Its attributes read as none; only its contents are out of reach.
-        QTest::addRow("folder that cannot be opened") << QStringList{u"dir closed 0 000"_s} << QStringList{};
+        // Its attributes read as none, but what it holds is out of reach: one error for it,
+        // however many of its reads fail.
+        QTest::addRow("folder that cannot be opened")
+            << QStringList{u"dir closed 0 755"_s, u"file closed/a 1 644"_s, u"file closed/b 1 644"_s,
+                           u"chmod closed 000"_s, u"file after 0 644"_s}
+            << QStringList{u"closed"_s};
+        QTest::addRow("folder that cannot be listed")
+            << QStringList{u"dir closed 0 755"_s, u"file closed/a 1 644"_s, u"chmod closed 311"_s}
+            << QStringList{u"closed"_s};
+        QTest::addRow("watched folder that cannot be opened")
+            << QStringList{u"file a 1 644"_s, u"chmod . 000"_s} << QStringList{u"."_s};
         // A folder that may be listed but not searched: nothing in it can be read.
         QTest::addRow("items of a folder that cannot be searched")
             << QStringList{u"dir s 0 755"_s,     u"file s/f 0 644"_s,   u"file s/c 1 644"_s,
@@ -565,24 +551,84 @@ private slots:
 
         QList<QByteArray> expected;
         for (const QString &name : unreadable)
-            expected.append(QFile::encodeName(root + u'/' + name));
+            expected.append(QFile::encodeName(name == u"."_s ? root : root + u'/' + name));
         std::sort(expected.begin(), expected.end());
         for (int threads : {1, 4}) {
-            for (bool atCalls : {true, false}) {
-                QList<QByteArray> failed;
-                const QList<Visited> items =
-                    walkWithoutOverride(LinuxCloudFileSystem(threads, atCalls), root);
-                QVERIFY(!items.isEmpty());
-                for (const Visited &item : items) {
-                    if (!item.values)
-                        failed.append(item.path);
-                }
-                std::sort(failed.begin(), failed.end());
-                QCOMPARE(failed, expected);
+            QList<QByteArray> failed;
+            const QList<Visited> items = walkWithoutOverride(LinuxCloudFileSystem(threads), root);
+            QVERIFY(!items.isEmpty());
+            for (const Visited &item : items) {
+                if (!item.values)
+                    failed.append(item.path);
             }
+            std::sort(failed.begin(), failed.end());
+            QCOMPARE(failed, expected);
         }
         for (auto it = modes.crbegin(); it != modes.crend(); ++it)
             ::chmod(it->first.constData(), 0755);
+    }
+
+    void readThatDoesNotAnswerIsAnError_data()
+    {
+        // The item whose read is held (below the watched folder; empty for the folder itself)
+        // and how many reads naming it answer first: a folder's attributes are read before
+        // its listing.
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<int>("pass");
+        QTest::addRow("a file's attributes") << u"mid/f07"_s << 0;
+        QTest::addRow("a folder's attributes") << u"mid/hung"_s << 0;
+        QTest::addRow("a folder's listing") << u"mid/hung"_s << 1;
+        QTest::addRow("the watched folder's listing") << QString() << 0;
+    }
+
+    void readThatDoesNotAnswerIsAnError()
+    {
+        QFETCH(QString, held);
+        QFETCH(int, pass);
+        const QString root = newFolder();
+        for (int i = 0; i < 20; ++i) {
+            const QString n = QString::number(i).rightJustified(2, u'0');
+            QVERIFY(CloudFixture::writeFile(root + u"/a"_s + n));
+            QVERIFY(
+                CloudFixture::writeFile(root + u"/mid/f"_s + n, {{"ubiquitous", "1"}, {"uploaded", "0"}}));
+        }
+        QVERIFY(CloudFixture::writeFile(root + u"/mid/hung/inside/deep"_s));
+        QVERIFY(CloudFixture::writeFile(root + u"/mid/sub/z"_s));
+        const QByteArray base = QFile::encodeName(root);
+        const QByteArray heldPath = held.isEmpty() ? base : base + '/' + QFile::encodeName(held);
+
+        // Every item with its values but the held one; nothing below it.
+        QList<QPair<QByteArray, bool>> reference;
+        referenceWalk(base, reference);
+        QList<QPair<QByteArray, bool>> whole, expected;
+        for (const auto &[path, isDirectory] : reference) {
+            whole.append({path, true});
+            if (!path.startsWith(QByteArray(heldPath + '/')))
+                expected.append({path, path != heldPath});
+        }
+        if (held.isEmpty())
+            expected = {{base, false}};
+        const auto walked = [&root](const CloudFileSystem &fileSystem) {
+            QList<QPair<QByteArray, bool>> items;
+            fileSystem.walk(root, [&items](const CloudItem &item) {
+                items.append({item.path.toByteArray(), item.values != nullptr});
+            });
+            return items;
+        };
+
+        for (int threads : {1, 4}) {
+            CloudFixture::ReadGate gate(heldPath, pass);
+            const LinuxCloudFileSystem fileSystem(threads, std::chrono::milliseconds(500), gate.hook());
+            QCOMPARE(walked(fileSystem), expected);
+            QVERIFY(gate.waitUntilHeld(std::chrono::seconds(0)));
+            // While the read is still held, a later walk does not wait on it again.
+            const int calls = gate.calls();
+            QCOMPARE(walked(fileSystem), expected);
+            QCOMPARE(gate.calls(), calls);
+            // Once it answers, the item is read again.
+            gate.release();
+            QTRY_COMPARE(walked(fileSystem), whole);
+        }
     }
 
     void walkOfWhatIsNotAFolder_data()
@@ -630,13 +676,11 @@ private slots:
         QVERIFY(QDir().mkpath(root));
         const QByteArray name = QFile::encodeName(root) + "/\xff\xfe";
         QVERIFY(CloudFixture::writeFile(name, {{"ubiquitous", "1"}, {"uploaded", "0"}}));
-        for (bool atCalls : {true, false}) {
-            const QList<Visited> items = walkAll(LinuxCloudFileSystem(2, atCalls), root);
-            QCOMPARE(items.size(), 1);
-            QCOMPARE(items[0].path, name); // the bytes, unchanged
-            QVERIFY(items[0].values);
-            QCOMPARE(items[0].values->isUploaded, false);
-        }
+        const QList<Visited> items = walkAll(LinuxCloudFileSystem(2), root);
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items[0].path, name); // the bytes, unchanged
+        QVERIFY(items[0].values);
+        QCOMPARE(items[0].values->isUploaded, false);
         QCOMPARE(::unlink(name.constData()), 0); // QTemporaryDir cannot name it
     }
 };

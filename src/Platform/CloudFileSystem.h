@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 // One item met by a walk. `values` is null when the item's values could not be read.
 // For speed a walk reads only what a scan needs: a directory carries just its type,
@@ -34,8 +35,19 @@ public:
 
     // Every item below the folder, depth first in enumeration order, skipping hidden items
     // and the contents of packages, never following symbolic links. Items are visited on
-    // the calling thread. A folder that cannot be read has no items.
+    // the calling thread. A folder whose contents cannot be read whole (it cannot be opened,
+    // or its listing fails or gives no answer in time) is visited without values, the watched
+    // folder too, so that a scan never vouches for what it could not see; one that does not
+    // exist has no items.
     virtual void walk(const QString &folderPath, const Visitor &visit) const = 0;
+
+    // The same walk, ending early once `stop` is requested. A layer that cannot stop early
+    // walks to the end.
+    virtual void walk(const QString &folderPath, const Visitor &visit, std::stop_token stop) const
+    {
+        Q_UNUSED(stop);
+        walk(folderPath, visit);
+    }
 
     // The platform's implementation; threadCount 0 picks the default.
     static std::shared_ptr<const CloudFileSystem> create(int threadCount = 0);

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include <dirent.h>
@@ -84,33 +85,14 @@ bool isMissingAttribute(int error)
     return error == ENODATA || error == ENOTSUP;
 }
 
-// An item as the attribute calls address it: by name in an open directory when the
-// kernel has the *xattrat calls (6.13), which saves resolving the whole path each time.
+// An item as the attribute calls address it: by a path, which is its name when the
+// reading thread's working folder is its directory, and its directory and name.
 struct ItemRef
 {
     int directoryFd;
     const char *name;
     const char *path;
-    bool byName;
 };
-
-// Not yet in the C library's headers.
-constexpr long sysGetxattrat = 464;
-constexpr long sysListxattrat = 465;
-
-struct XattrArgs
-{
-    quint64 value;
-    quint32 size;
-    quint32 flags;
-};
-
-bool kernelHasAtCalls()
-{
-    static const bool available =
-        ::syscall(sysListxattrat, AT_FDCWD, "/", AT_SYMLINK_NOFOLLOW, nullptr, 0) >= 0;
-    return available;
-}
 
 // A path too long to resolve in one call still has a short name through its directory.
 template <typename Call> ssize_t byPath(const ItemRef &item, Call call)
@@ -125,18 +107,11 @@ template <typename Call> ssize_t byPath(const ItemRef &item, Call call)
 
 ssize_t listRaw(const ItemRef &item, char *list, size_t size)
 {
-    if (item.byName)
-        return ::syscall(sysListxattrat, item.directoryFd, item.name, AT_SYMLINK_NOFOLLOW, list, size);
     return byPath(item, [&](const char *path) { return ::llistxattr(path, list, size); });
 }
 
 ssize_t getRaw(const ItemRef &item, const char *attribute, char *value, size_t size)
 {
-    if (item.byName) {
-        XattrArgs args{quint64(quintptr(value)), quint32(std::min<size_t>(size, 0xFFFFFFFFu)), 0};
-        return ::syscall(sysGetxattrat, item.directoryFd, item.name, AT_SYMLINK_NOFOLLOW, attribute, &args,
-                         sizeof args);
-    }
     return byPath(item, [&](const char *path) { return ::lgetxattr(path, attribute, value, size); });
 }
 
@@ -393,15 +368,87 @@ struct Entry
     quint32 index; // child task of a directory, or values of a cloud file
 };
 
+// A file's kind and, for a cloud file, its values.
+EntryKind readFile(const ItemRef &item, int directoryFd, CloudItemValues &values)
+{
+    unsigned present = 0;
+    if (!listAttributes(item, present))
+        return EntryKind::unreadable;
+    if (!(present & attrUbiquitous))
+        return EntryKind::unknownFile;
+    values = typedValues(false);
+    if (!readAttributes(item, attrUbiquitous, values))
+        return EntryKind::unreadable;
+    if (values.isUbiquitousItem != true)
+        return values.isUbiquitousItem ? EntryKind::localFile : EntryKind::unknownFile;
+    struct stat status;
+    if (::fstatat(directoryFd, item.name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !readAttributes(item, present & ~unsigned(attrUbiquitous), values))
+        return EntryKind::unreadable;
+    values.contentModificationDate = dateFromTimespec(status.st_mtim);
+    return EntryKind::cloudFile;
+}
+
+// The path of an item in a folder.
+std::string childPath(const std::string &folder, const char *name, size_t length)
+{
+    std::string path;
+    path.reserve(folder.size() + 1 + length);
+    if (folder != "/")
+        path = folder;
+    path.push_back('/');
+    path.append(name, length);
+    return path;
+}
+
+// A folder that is gone, or is no longer a folder, has nothing left to vouch for.
+bool isGone(int error)
+{
+    return error == ENOENT || error == ENOTDIR || error == ELOOP;
+}
+
+} // namespace
+
+// What the walks of one file system share with their reading threads, some of which
+// outlive the walk that started them.
+struct ReadWatch
+{
+    ReadWatch(std::chrono::milliseconds readTimeout, LinuxCloudFileSystem::ReadHook hook)
+        : timeout(std::max(readTimeout, std::chrono::milliseconds(1))), beforeRead(std::move(hook))
+    {
+    }
+
+    const std::chrono::milliseconds timeout;
+    const LinuxCloudFileSystem::ReadHook beforeRead;
+
+    // Paths whose read still has not answered in a thread that a walk left behind.
+    std::mutex mutex;
+    std::unordered_map<std::string, int> stuck;
+    std::atomic<int> stuckCount = 0;
+
+    bool isStuck(const std::string &path)
+    {
+        if (stuckCount.load(std::memory_order_acquire) == 0)
+            return false;
+        std::lock_guard lock(mutex);
+        return stuck.contains(path);
+    }
+};
+
+namespace {
+
 // An open directory kept for its subdirectories to be opened from; closed by its last user.
 class DirectoryHandle final
 {
 public:
-    DirectoryHandle(int fd, std::atomic<int> &count) : m_fd(fd), m_count(count) { ++m_count; }
+    DirectoryHandle(int fd, std::shared_ptr<std::atomic<int>> count) : m_fd(fd), m_count(std::move(count))
+    {
+        ++*m_count;
+    }
     ~DirectoryHandle()
     {
         ::close(m_fd);
-        --m_count;
+        --*m_count;
     }
     Q_DISABLE_COPY_MOVE(DirectoryHandle)
 
@@ -409,7 +456,7 @@ public:
 
 private:
     int m_fd;
-    std::atomic<int> &m_count;
+    std::shared_ptr<std::atomic<int>> m_count;
 };
 
 // One directory of a walk: read whole by one thread, visited later in order.
@@ -423,17 +470,37 @@ struct DirectoryTask
     };
 
     std::vector<quint32> key; // position in the depth-first order: child indices from the root
+    // Its path is its name below its parent's, which outlives it; the watched folder's name
+    // is its whole path. Made only when needed: a deep tree's paths are long.
+    const DirectoryTask *parent = nullptr;
+    std::string name;
     // Where the directory is opened from: the nearest directory above it that was kept
     // open, and the names from there. Null for the watched folder itself.
     std::shared_ptr<const DirectoryHandle> base;
     std::string relative;
     State state = State::queued;
+    // Where the listing goes on after an item whose read did not answer.
+    off_t resumeOffset = 0;
+    bool readingItem = false; // the reading thread waits on the last entry, else on the listing
+    bool failed = false;      // its contents could not be read whole
 
     std::vector<Entry> entries;
     std::string names;
     std::vector<CloudItemValues> cloudValues;
     std::vector<std::unique_ptr<DirectoryTask>> children;
 };
+
+std::string pathOf(const DirectoryTask &task)
+{
+    if (!task.parent)
+        return task.name;
+    std::string path = pathOf(*task.parent);
+    if (path == "/")
+        path.clear();
+    path.push_back('/');
+    path += task.name;
+    return path;
+}
 
 struct DepthFirstOrder
 {
@@ -443,42 +510,103 @@ struct DepthFirstOrder
     }
 };
 
+// One thread reading directories for a walk. `phase` is odd while the thread waits on a read;
+// a walk that gives up on that read sets it to `abandoned`, and from then on the thread touches
+// only this record and the ReadWatch, both of which it shares.
+struct Reader
+{
+    static constexpr quint64 abandoned = ~quint64(0);
+
+    explicit Reader(std::shared_ptr<ReadWatch> readWatch) : watch(std::move(readWatch)) {}
+
+    // The reading thread's own.
+    void begin()
+    {
+        ++own;
+        phase.store(own, std::memory_order_release);
+    }
+    // False when the walk has given up on the read.
+    bool end()
+    {
+        quint64 expected = own;
+        if (!phase.compare_exchange_strong(expected, own + 1, std::memory_order_acq_rel))
+            return false;
+        ++own;
+        return true;
+    }
+
+    const std::shared_ptr<ReadWatch> watch;
+    std::atomic<quint64> phase = 0;
+    quint64 own = 0;
+    std::string stuckPath; // under ReadWatch::mutex
+
+    // Under the walk's mutex.
+    DirectoryTask *task = nullptr;
+    bool exited = false;
+
+    // The watching thread's.
+    quint64 seenPhase = 0;
+    std::chrono::steady_clock::time_point seenSince;
+};
+
 class Walk final
 {
 public:
-    Walk(std::string rootPath, int threadCount, bool byName, const CloudFileSystem::Visitor &visit)
-        : m_rootPath(std::move(rootPath)),
-          // Without the *xattrat calls, items are named relative to a thread's own working
-          // folder, which only threads of the walk may move; so then the caller only waits.
-          m_helperCount(byName ? threadCount - 1 : std::max(threadCount, 1)), m_callerReads(byName),
-          m_byName(byName), m_retainedLimit(retainedDirectoryLimit()), m_visit(visit)
+    Walk(std::string rootPath, int threadCount, std::shared_ptr<ReadWatch> watch, std::stop_token stop,
+         const CloudFileSystem::Visitor &visit)
+        : m_rootPath(std::move(rootPath)), m_threadCount(std::max(threadCount, 1)),
+          m_retainedLimit(retainedDirectoryLimit()), m_watch(std::move(watch)),
+          m_slice(
+              std::clamp(m_watch->timeout / 4, std::chrono::milliseconds(1), std::chrono::milliseconds(250))),
+          m_stop(std::move(stop)), m_visit(visit)
     {
     }
 
     void run();
 
 private:
-    void read(DirectoryTask &task);
-    void readFile(int directoryFd, const char *name, const char *path, DirectoryTask &task, Entry &entry);
-    void enqueue(DirectoryTask *task, bool wake);
-    void complete(DirectoryTask &task);
-    void work();
-    void await(DirectoryTask &task);
+    enum class Outcome
+    {
+        read,
+        stopped,
+        abandoned
+    };
 
-    std::string m_rootPath;
-    int m_helperCount;
-    bool m_callerReads;
-    bool m_byName;
-    int m_retainedLimit;
-    std::atomic<int> m_retained = 0;
+    struct ReaderThread
+    {
+        std::thread thread;
+        std::shared_ptr<Reader> reader;
+    };
+
+    static void readerMain(Walk *walk, std::shared_ptr<Reader> reader);
+    bool work(Reader &reader);
+    Outcome read(Reader &reader, DirectoryTask &task);
+    void enqueue(DirectoryTask *task, bool wake);
+    void startReader();
+    bool await(DirectoryTask &task);
+    void watchReaders();
+    bool abandon(ReaderThread &thread, quint64 seenPhase, bool remember);
+    void finish();
+
+    const std::string m_rootPath;
+    const int m_threadCount;
+    const int m_retainedLimit;
+    const std::shared_ptr<std::atomic<int>> m_retained = std::make_shared<std::atomic<int>>(0);
+    const std::shared_ptr<ReadWatch> m_watch;
+    const std::chrono::milliseconds m_slice;
+    const std::stop_token m_stop;
     const CloudFileSystem::Visitor &m_visit;
+    std::atomic<bool> m_stopping = false;
 
     std::mutex m_mutex;
     std::condition_variable m_workAvailable;
     std::condition_variable m_taskDone;
     std::set<DirectoryTask *, DepthFirstOrder> m_queue;
     const DirectoryTask *m_awaited = nullptr;
+    quint64 m_completed = 0;    // tasks read so far
+    quint64 m_awaitedSince = 0; // m_completed when the visiting thread began to wait
     bool m_finished = false;
+    std::vector<ReaderThread> m_readers; // the visiting thread's
 };
 
 void Walk::enqueue(DirectoryTask *task, bool wake)
@@ -491,127 +619,218 @@ void Walk::enqueue(DirectoryTask *task, bool wake)
         m_workAvailable.notify_one();
 }
 
-void Walk::complete(DirectoryTask &task)
-{
-    bool wake = false;
-    {
-        std::lock_guard lock(m_mutex);
-        task.state = DirectoryTask::State::done;
-        wake = m_awaited == &task;
-    }
-    if (wake)
-        m_taskDone.notify_one();
-}
-
 // Set on a walk's own threads that have a working folder of their own.
 thread_local bool t_ownWorkingFolder = false;
 
-void Walk::work()
+void Walk::readerMain(Walk *walk, std::shared_ptr<Reader> reader)
 {
-    t_ownWorkingFolder = !m_byName && ::unshare(CLONE_FS) == 0;
+    if (walk->work(*reader))
+        return;
+    // Left behind by the walk, which may be gone: the read has answered at last, so later
+    // walks may read there again.
+    ReadWatch &watch = *reader->watch;
+    std::lock_guard lock(watch.mutex);
+    if (reader->stuckPath.empty())
+        return;
+    const auto it = watch.stuck.find(reader->stuckPath);
+    if (it != watch.stuck.end() && --it->second == 0)
+        watch.stuck.erase(it);
+    --watch.stuckCount;
+}
+
+// False when the walk gave up on one of this thread's reads.
+bool Walk::work(Reader &reader)
+{
+    // Items are named relative to a working folder of this thread's own.
+    t_ownWorkingFolder = ::unshare(CLONE_FS) == 0;
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_workAvailable.wait(lock, [this] { return m_finished || !m_queue.empty(); });
         if (m_finished)
-            return;
+            break;
         DirectoryTask *task = *m_queue.begin();
         m_queue.erase(m_queue.begin());
         task->state = DirectoryTask::State::running;
+        reader.task = task;
         lock.unlock();
-        read(*task);
-        complete(*task);
+        if (read(reader, *task) == Outcome::abandoned)
+            return false;
         lock.lock();
+        reader.task = nullptr;
+        task->state = DirectoryTask::State::done;
+        // The visiting thread is woken once some tasks past the one it awaits are read too,
+        // so that on a single core the two threads do not take turns at every directory.
+        constexpr quint64 wakeBatch = 32;
+        ++m_completed;
+        if (m_awaited && m_awaited->state == DirectoryTask::State::done &&
+            (m_completed - m_awaitedSince >= wakeBatch || m_queue.empty()))
+            m_taskDone.notify_all();
+    }
+    reader.exited = true;
+    m_taskDone.notify_all();
+    return true;
+}
+
+void Walk::startReader()
+{
+    auto reader = std::make_shared<Reader>(m_watch);
+    m_readers.push_back({std::thread(&Walk::readerMain, this, reader), reader});
+}
+
+// Gives up on a reader's read, unless it answered meanwhile. Called under the walk's mutex.
+bool Walk::abandon(ReaderThread &thread, quint64 seenPhase, bool remember)
+{
+    Reader &reader = *thread.reader;
+    {
+        std::lock_guard lock(m_watch->mutex);
+        quint64 expected = seenPhase;
+        if (!reader.phase.compare_exchange_strong(expected, Reader::abandoned, std::memory_order_acq_rel))
+            return false;
+        // The thread no longer touches its task.
+        if (remember && reader.task) {
+            const DirectoryTask &task = *reader.task;
+            std::string path = pathOf(task);
+            if (task.readingItem) {
+                const Entry &entry = task.entries.back();
+                path = childPath(path, task.names.data() + entry.nameOffset, entry.nameLength);
+            }
+            ++m_watch->stuck[path];
+            ++m_watch->stuckCount;
+            reader.stuckPath = std::move(path);
+        }
+    }
+    thread.thread.detach();
+    return true;
+}
+
+// A read that has not answered for the whole timeout is given up: the item it reads is left
+// without values and another thread goes on with the rest of its folder; a listing that
+// does not answer leaves its folder without values.
+void Walk::watchReaders()
+{
+    const auto now = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < m_readers.size();) {
+        Reader &reader = *m_readers[i].reader;
+        const quint64 phase = reader.phase.load(std::memory_order_acquire);
+        if (!(phase & 1) || phase != reader.seenPhase) {
+            reader.seenPhase = phase;
+            reader.seenSince = now;
+            ++i;
+            continue;
+        }
+        if (now - reader.seenSince < m_watch->timeout || !abandon(m_readers[i], phase, true)) {
+            ++i;
+            continue;
+        }
+        if (DirectoryTask *task = reader.task) {
+            if (task->readingItem) {
+                task->state = DirectoryTask::State::queued;
+                m_queue.insert(task);
+                m_workAvailable.notify_one();
+            } else {
+                task->failed = true;
+                task->state = DirectoryTask::State::done;
+            }
+        }
+        m_readers.erase(m_readers.begin() + qsizetype(i));
+        startReader();
     }
 }
 
-// Makes sure the task has been read: by this thread when nobody has started it yet.
-void Walk::await(DirectoryTask &task)
+// Waits until the task has been read. False once the walk is asked to stop.
+bool Walk::await(DirectoryTask &task)
 {
-    if (m_helperCount == 0) {
-        read(task);
-        task.state = DirectoryTask::State::done;
-        return;
-    }
     std::unique_lock lock(m_mutex);
-    if (task.state == DirectoryTask::State::queued && m_callerReads) {
-        m_queue.erase(&task);
-        task.state = DirectoryTask::State::running;
-        lock.unlock();
-        read(task);
-        lock.lock();
-        task.state = DirectoryTask::State::done;
-        return;
+    while (task.state != DirectoryTask::State::done) {
+        if (m_stop.stop_requested())
+            return false;
+        m_awaited = &task;
+        m_awaitedSince = m_completed;
+        m_taskDone.wait_for(lock, m_slice, [&] {
+            return task.state == DirectoryTask::State::done || m_stop.stop_requested();
+        });
+        m_awaited = nullptr;
+        if (task.state != DirectoryTask::State::done)
+            watchReaders();
     }
-    m_awaited = &task;
-    m_taskDone.wait(lock, [&task] { return task.state == DirectoryTask::State::done; });
-    m_awaited = nullptr;
+    return true;
 }
 
-void Walk::readFile(int directoryFd, const char *name, const char *path, DirectoryTask &task, Entry &entry)
+Walk::Outcome Walk::read(Reader &reader, DirectoryTask &task)
 {
-    const ItemRef item{directoryFd, name, path, m_byName};
-    unsigned present = 0;
-    if (!listAttributes(item, present)) {
-        entry.kind = EntryKind::unreadable;
-        return;
-    }
-    if (!(present & attrUbiquitous)) {
-        entry.kind = EntryKind::unknownFile;
-        return;
-    }
-    CloudItemValues values = typedValues(false);
-    if (!readAttributes(item, attrUbiquitous, values)) {
-        entry.kind = EntryKind::unreadable;
-        return;
-    }
-    if (values.isUbiquitousItem != true) {
-        entry.kind = values.isUbiquitousItem ? EntryKind::localFile : EntryKind::unknownFile;
-        return;
-    }
-    struct stat status;
-    if (::fstatat(directoryFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !readAttributes(item, present & ~unsigned(attrUbiquitous), values)) {
-        entry.kind = EntryKind::unreadable;
-        return;
-    }
-    values.contentModificationDate = dateFromTimespec(status.st_mtim);
-    entry.kind = EntryKind::cloudFile;
-    entry.index = quint32(task.cloudValues.size());
-    task.cloudValues.push_back(std::move(values));
-}
-
-void Walk::read(DirectoryTask &task)
-{
+    // Between begin() and end() nothing of the walk or the task is used, only these copies:
+    // a read the walk gives up on goes on after both are gone.
+    ReadWatch &watch = *reader.watch;
     const bool isRoot = !task.base;
+    const std::shared_ptr<const DirectoryHandle> base = task.base;
+    const std::string relative = task.relative;
+    const std::string rootPath = isRoot ? task.name : std::string();
+    // The folder's path, for the hook and the paths still stuck; made only for them.
+    std::string folderPath;
+    bool named = watch.beforeRead || watch.stuckCount.load(std::memory_order_relaxed) > 0;
+    if (named)
+        folderPath = pathOf(task);
+    const off_t resumeOffset = task.resumeOffset;
+    task.readingItem = false;
+    if (m_stopping.load(std::memory_order_relaxed))
+        return Outcome::stopped;
+    if (named && watch.isStuck(folderPath)) {
+        task.failed = true;
+        return Outcome::read;
+    }
+
     // The watched folder itself may be a link the user chose; nothing below it is followed.
     // Each directory is opened from one above it, so a deep tree costs what a wide one does.
-    const int fd = isRoot ? openDirectory(m_rootPath) : openBelow(task.base->fd(), task.relative);
-    // The key has done its work once the task has left the queue; the children copy it below.
-    std::vector<quint32> key = std::move(task.key);
-    task.key = {};
-    if (fd < 0) {
-        task.base.reset();
-        return;
+    reader.begin();
+    if (watch.beforeRead)
+        watch.beforeRead(QByteArrayView(folderPath.data(), qsizetype(folderPath.size())));
+    int fd = isRoot ? openDirectory(rootPath) : openBelow(base->fd(), relative);
+    int openError = fd < 0 ? errno : 0;
+    if (fd >= 0 && resumeOffset != 0 && ::lseek(fd, resumeOffset, SEEK_SET) < 0) {
+        openError = errno;
+        ::close(fd);
+        fd = -1;
     }
-    const bool relative = t_ownWorkingFolder && ::fchdir(fd) == 0;
+    if (!reader.end()) {
+        if (fd >= 0)
+            ::close(fd);
+        return Outcome::abandoned;
+    }
+    if (fd < 0) {
+        task.failed = !isGone(openError);
+        return Outcome::read;
+    }
+    const bool relativeNames = t_ownWorkingFolder && ::fchdir(fd) == 0;
     // Kept open for the subdirectories while few directories are; otherwise they are
     // opened from this directory's own base.
     std::shared_ptr<const DirectoryHandle> handle;
     bool handleDecided = false;
+    const auto release = [&] {
+        if (!handle)
+            ::close(fd);
+    };
 
-    // How the attribute calls name an item when they cannot take it by name in the
-    // directory: relative to this thread's working folder, else through the descriptor.
+    // How the attribute calls name an item: relative to this thread's working folder, else
+    // through the descriptor.
     char viaDirectory[64 + NAME_MAX];
-    const auto itemPath = [&](const char *name) -> const char * {
-        if (m_byName || relative)
+    const auto callPath = [&](const char *name) -> const char * {
+        if (relativeNames)
             return name;
         std::snprintf(viaDirectory, sizeof viaDirectory, "/proc/self/fd/%d/%s", fd, name);
         return viaDirectory;
     };
 
     alignas(8) char buffer[32768];
+    std::string itemPath;
     for (;;) {
+        reader.begin();
         const long size = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+        if (!reader.end()) {
+            release();
+            return Outcome::abandoned;
+        }
+        if (size < 0)
+            task.failed = true;
         if (size <= 0)
             break;
         for (long offset = 0; offset < size;) {
@@ -620,39 +839,70 @@ void Walk::read(DirectoryTask &task)
             const char *name = dirent->d_name;
             if (name[0] == '.') // hidden, and "." and ".."
                 continue;
+            if (m_stopping.load(std::memory_order_relaxed)) {
+                release();
+                return Outcome::stopped;
+            }
             const size_t nameLength = std::strlen(name);
             Entry entry{quint32(task.names.size()), quint32(nameLength), EntryKind::unreadable, 0};
             task.names.append(name, nameLength);
+            task.entries.push_back(entry);
+            task.resumeOffset = dirent->d_off;
 
+            if (!named && watch.stuckCount.load(std::memory_order_relaxed) > 0) {
+                named = true;
+                folderPath = pathOf(task);
+            }
+            if (named) {
+                itemPath = childPath(folderPath, name, nameLength);
+                if (watch.isStuck(itemPath))
+                    continue;
+            }
+            task.readingItem = true;
+            reader.begin();
+            if (watch.beforeRead)
+                watch.beforeRead(QByteArrayView(itemPath.data(), qsizetype(itemPath.size())));
             unsigned char type = dirent->d_type;
             if (type == DT_UNKNOWN) {
                 struct stat status;
-                if (::fstatat(fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-                    task.entries.push_back(entry);
-                    continue;
-                }
-                type = S_ISDIR(status.st_mode) ? DT_DIR : DT_REG;
+                type = ::fstatat(fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0 ? DT_UNKNOWN
+                       : S_ISDIR(status.st_mode)                              ? DT_DIR
+                                                                              : DT_REG;
             }
+            const ItemRef item{fd, name, callPath(name)};
+            bool readable = false;
+            CloudItemValues values;
+            if (type == DT_DIR)
+                readable = directoryAttributesReadable(item);
+            else if (type != DT_UNKNOWN)
+                entry.kind = readFile(item, fd, values);
+            if (!reader.end()) {
+                release();
+                return Outcome::abandoned;
+            }
+            task.readingItem = false;
+
             if (type == DT_DIR) {
-                const bool readable =
-                    directoryAttributesReadable(ItemRef{fd, name, itemPath(name), m_byName});
                 if (isPackageName(name, nameLength)) {
                     entry.kind = readable ? EntryKind::package : EntryKind::unreadable;
                 } else {
                     auto child = std::make_unique<DirectoryTask>();
-                    child->key = key;
+                    child->key.reserve(task.key.size() + 1); // one allocation, however deep
+                    child->key.assign(task.key.begin(), task.key.end());
                     child->key.push_back(quint32(task.children.size()));
+                    child->parent = &task;
+                    child->name.assign(name, nameLength);
                     if (!handleDecided) {
                         handleDecided = true;
-                        if (isRoot || m_retained.load(std::memory_order_relaxed) < m_retainedLimit)
+                        if (isRoot || m_retained->load(std::memory_order_relaxed) < m_retainedLimit)
                             handle = std::make_shared<const DirectoryHandle>(fd, m_retained);
                     }
                     if (handle) {
                         child->base = handle;
                         child->relative.assign(name, nameLength);
                     } else {
-                        child->base = task.base;
-                        child->relative = task.relative;
+                        child->base = base;
+                        child->relative = relative;
                         child->relative.push_back('/');
                         child->relative.append(name, nameLength);
                     }
@@ -660,29 +910,61 @@ void Walk::read(DirectoryTask &task)
                     entry.index = quint32(task.children.size());
                     DirectoryTask *queued = child.get();
                     task.children.push_back(std::move(child));
-                    // The thread reading this directory goes on with one subdirectory itself
-                    // (a helper takes the next task before it sleeps, the caller reads what
-                    // it awaits), so a chain of single folders wakes no other thread.
-                    if (m_helperCount > 0)
-                        enqueue(queued, task.children.size() > 1);
+                    // The thread reading this directory takes the next task before it sleeps,
+                    // so a chain of single folders wakes no other thread.
+                    enqueue(queued, task.children.size() > 1);
                 }
-            } else {
-                readFile(fd, name, itemPath(name), task, entry);
+            } else if (entry.kind == EntryKind::cloudFile) {
+                entry.index = quint32(task.cloudValues.size());
+                task.cloudValues.push_back(std::move(values));
             }
-            task.entries.push_back(entry);
+            task.entries.back() = entry;
         }
     }
-    if (!handle)
-        ::close(fd);
+    release();
     task.base.reset();
     task.relative = {};
+    task.key = {};
+    return Outcome::read;
+}
+
+// Ends the reading threads: those waiting on a read are left to it.
+void Walk::finish()
+{
+    m_stopping = true;
+    std::unique_lock lock(m_mutex);
+    m_finished = true;
+    m_workAvailable.notify_all();
+    while (!m_readers.empty()) {
+        for (size_t i = 0; i < m_readers.size();) {
+            ReaderThread &thread = m_readers[i];
+            const quint64 phase = thread.reader->phase.load(std::memory_order_acquire);
+            if (thread.reader->exited) {
+                lock.unlock();
+                thread.thread.join();
+                lock.lock();
+            } else if (!(phase & 1) || !abandon(thread, phase, false)) {
+                ++i;
+                continue;
+            }
+            m_readers.erase(m_readers.begin() + qsizetype(i));
+        }
+        if (!m_readers.empty())
+            m_taskDone.wait_for(lock, std::chrono::milliseconds(1));
+    }
 }
 
 void Walk::run()
 {
-    std::vector<std::thread> helpers;
-    for (int i = 0; i < m_helperCount; ++i)
-        helpers.emplace_back(&Walk::work, this);
+    const std::stop_callback wake(m_stop, [this] {
+        std::lock_guard lock(m_mutex);
+        m_taskDone.notify_all();
+    });
+    {
+        std::lock_guard lock(m_mutex);
+        for (int i = 0; i < m_threadCount; ++i)
+            startReader();
+    }
 
     // The path being visited grows and shrinks with the stack: each frame's directory
     // path and "/" are its first prefixLength bytes, so a deep folder's path is not copied
@@ -694,10 +976,17 @@ void Walk::run()
         size_t next = 0;
     };
     std::vector<Frame> stack;
+    std::unique_ptr<DirectoryTask> unfinished; // still being read when the walk stopped
     auto root = std::make_unique<DirectoryTask>();
-    if (m_helperCount > 0 && !m_callerReads)
-        enqueue(root.get(), true);
-    await(*root);
+    root->name = m_rootPath;
+    enqueue(root.get(), true);
+    if (!await(*root)) {
+        unfinished = std::move(root);
+        finish();
+        return;
+    }
+    if (root->failed)
+        m_visit(CloudItem{QByteArrayView(m_rootPath.data(), qsizetype(m_rootPath.size())), nullptr});
     std::string path = (m_rootPath == "/" ? std::string() : m_rootPath) + '/';
     stack.push_back({std::move(root), path.size()});
 
@@ -712,11 +1001,19 @@ void Walk::run()
         path.resize(frame.prefixLength);
         path.append(task.names, entry.nameOffset, entry.nameLength);
 
+        std::unique_ptr<DirectoryTask> child;
+        if (entry.kind == EntryKind::directory || entry.kind == EntryKind::unreadableDirectory) {
+            child = std::move(task.children[entry.index]);
+            if (!await(*child)) {
+                unfinished = std::move(child);
+                break;
+            }
+        }
         const CloudItemValues *values = nullptr;
         switch (entry.kind) {
         case EntryKind::package:
         case EntryKind::directory:
-            values = &directoryValues;
+            values = child && child->failed ? nullptr : &directoryValues;
             break;
         case EntryKind::unknownFile:
             values = &unknownFileValues;
@@ -733,28 +1030,20 @@ void Walk::run()
         }
         m_visit(CloudItem{QByteArrayView(path.data(), qsizetype(path.size())), values});
 
-        if (entry.kind == EntryKind::directory || entry.kind == EntryKind::unreadableDirectory) {
-            std::unique_ptr<DirectoryTask> child = std::move(task.children[entry.index]);
-            await(*child);
+        if (child) {
             path.push_back('/');
             stack.push_back({std::move(child), path.size()}); // invalidates frame and task
         }
     }
-
-    {
-        std::lock_guard lock(m_mutex);
-        m_finished = true;
-    }
-    m_workAvailable.notify_all();
-    for (std::thread &helper : helpers)
-        helper.join();
+    finish();
 }
 
 } // namespace
 
-LinuxCloudFileSystem::LinuxCloudFileSystem(int threadCount, bool useAtCalls)
+LinuxCloudFileSystem::LinuxCloudFileSystem(int threadCount, std::chrono::milliseconds readTimeout,
+                                           ReadHook beforeRead)
     : m_threadCount(threadCount > 0 ? threadCount : defaultThreadCount()),
-      m_useAtCalls(useAtCalls && kernelHasAtCalls())
+      m_watch(std::make_shared<ReadWatch>(readTimeout, std::move(beforeRead)))
 {
 }
 
@@ -795,7 +1084,7 @@ std::optional<CloudItemValues> LinuxCloudFileSystem::readValues(const QString &p
     CloudItemValues values;
     values.isDirectory = S_ISDIR(status.st_mode);
     values.contentModificationDate = dateFromTimespec(status.st_mtim);
-    const ItemRef item{AT_FDCWD, native.constData(), native.constData(), m_useAtCalls};
+    const ItemRef item{AT_FDCWD, native.constData(), native.constData()};
     unsigned present = 0;
     if (!listAttributes(item, present) || !readAttributes(item, present, values))
         return std::nullopt;
@@ -803,6 +1092,11 @@ std::optional<CloudItemValues> LinuxCloudFileSystem::readValues(const QString &p
 }
 
 void LinuxCloudFileSystem::walk(const QString &folderPath, const Visitor &visit) const
+{
+    walk(folderPath, visit, {});
+}
+
+void LinuxCloudFileSystem::walk(const QString &folderPath, const Visitor &visit, std::stop_token stop) const
 {
     const auto native = nativePath(folderPath);
     if (!native)
@@ -820,7 +1114,7 @@ void LinuxCloudFileSystem::walk(const QString &folderPath, const Visitor &visit)
         root = std::string(current) + '/' + root;
         std::free(current);
     }
-    Walk(std::move(root), m_threadCount, m_useAtCalls, visit).run();
+    Walk(std::move(root), m_threadCount, m_watch, std::move(stop), visit).run();
 }
 
 std::shared_ptr<const CloudFileSystem> CloudFileSystem::create(int threadCount)

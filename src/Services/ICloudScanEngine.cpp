@@ -153,6 +153,7 @@ ICloudScanEngine::ICloudScanEngine(qint64 staleUploadThresholdSeconds, Clock clo
 
 ICloudScanEngine::~ICloudScanEngine()
 {
+    m_stop.request_stop();
     m_executor.waitForDone();
 }
 
@@ -191,21 +192,24 @@ SyncHealthReport ICloudScanEngine::scanNow(const QList<WatchFolder> &folders) co
                             std::nullopt));
         }
 
-        m_fileSystem->walk(folderPath, [&](const CloudItem &item) {
-            if (!item.values) {
-                ++metrics.errors;
-                return;
-            }
-            const CloudItemValues &values = *item.values;
-            if (values.isDirectory.value_or(false))
-                return;
-            ++scan.fileCount;
-            ++metrics.totalFiles;
-            if (!values.isUbiquitousItem.value_or(false))
-                return;
-            applyCloudRules(pathText(item.path), folderPath, folder, values, m_staleUploadThreshold, m_clock,
-                            metrics, scan);
-        });
+        m_fileSystem->walk(
+            folderPath,
+            [&](const CloudItem &item) {
+                if (!item.values) {
+                    ++metrics.errors;
+                    return;
+                }
+                const CloudItemValues &values = *item.values;
+                if (values.isDirectory.value_or(false))
+                    return;
+                ++scan.fileCount;
+                ++metrics.totalFiles;
+                if (!values.isUbiquitousItem.value_or(false))
+                    return;
+                applyCloudRules(pathText(item.path), folderPath, folder, values, m_staleUploadThreshold,
+                                m_clock, metrics, scan);
+            },
+            m_stop.get_token());
 
         const QList<SyncBlocker> blockers = deduplicate(scan.blockers);
         const qint64 score = std::max<qint64>(0, 100 - penalty(blockers));

@@ -9,6 +9,7 @@
 #include <QThreadPool>
 
 #include <memory>
+#include <stop_token>
 
 // Scans the watch folders through the per-file cloud state and judges them into one
 // health report. Scans run one at a time on the engine's own thread; each is independent.
@@ -44,5 +45,7 @@ private:
     const qint64 m_staleUploadThreshold;
     const Clock m_clock;
     const std::shared_ptr<const CloudFileSystem> m_fileSystem;
+    // Asked to stop when the engine goes, so that its end never waits on a walk.
+    std::stop_source m_stop;
     QThreadPool m_executor;
 };
