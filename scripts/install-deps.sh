@@ -7,6 +7,7 @@ packages=(
     qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-svg-dev libgl-dev
     cmake ninja-build g++
     xvfb xauth dbus xdotool trayer openbox x11-utils fonts-dejavu-core attr desktop-file-utils
+    clang-format
 )
 
 missing=()

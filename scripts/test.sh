@@ -1,11 +1,23 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test twice: once in a normal
-# build and once under AddressSanitizer + UndefinedBehaviorSanitizer.
+# Installs what is missing, checks the formatting, builds, and runs every test twice:
+# once in a normal build and once under AddressSanitizer + UndefinedBehaviorSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 
 "$root/scripts/install-deps.sh"
+
+# Every tracked source file stands as .clang-format lays it out.
+if files=$(git -C "$root" ls-files '*.cpp' '*.h' 2>/dev/null) && [ -n "$files" ]; then
+    unformatted=()
+    while IFS= read -r file; do
+        clang-format --dry-run --Werror "$root/$file" >/dev/null 2>&1 || unformatted+=("$file")
+    done <<<"$files"
+    if [ ${#unformatted[@]} -gt 0 ]; then
+        echo "Not formatted (clang-format -i FILE):" "${unformatted[@]}" >&2
+        exit 1
+    fi
+fi
 
 run() {
     local dir=$1; shift

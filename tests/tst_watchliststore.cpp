@@ -126,7 +126,7 @@ void TestWatchlistStore::firstStart()
         QVERIFY(store.folders().isEmpty());
         FileFixture::waitForWrites();
         FileFixture::waitForWrites();
-    QVERIFY(!QFileInfo::exists(filePath()));
+        QVERIFY(!QFileInfo::exists(filePath()));
         return;
     }
     QCOMPARE(store.folders().size(), 1);

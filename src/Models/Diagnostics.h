@@ -12,11 +12,20 @@
 // What the machine probes observed: findings by domain and severity, and the
 // lines of the "Safe to Close" checklist.
 
-enum class DiagnosticDomain { iCloud, finder, network, storage, power, performance, system };
+enum class DiagnosticDomain
+{
+    iCloud,
+    finder,
+    network,
+    storage,
+    power,
+    performance,
+    system
+};
 
 inline constexpr std::array<DiagnosticDomain, 7> allDiagnosticDomains{
-    DiagnosticDomain::iCloud,  DiagnosticDomain::finder,      DiagnosticDomain::network,
-    DiagnosticDomain::storage, DiagnosticDomain::power,       DiagnosticDomain::performance,
+    DiagnosticDomain::iCloud,  DiagnosticDomain::finder, DiagnosticDomain::network,
+    DiagnosticDomain::storage, DiagnosticDomain::power,  DiagnosticDomain::performance,
     DiagnosticDomain::system,
 };
 
@@ -24,7 +33,13 @@ inline constexpr std::array<DiagnosticDomain, 7> allDiagnosticDomains{
 QString rawValue(DiagnosticDomain domain);
 std::optional<DiagnosticDomain> diagnosticDomainFromRawValue(const QString &text);
 
-enum class DiagnosticSeverity { info, ok, warning, error };
+enum class DiagnosticSeverity
+{
+    info,
+    ok,
+    warning,
+    error
+};
 
 QString rawValue(DiagnosticSeverity severity);
 std::optional<DiagnosticSeverity> diagnosticSeverityFromRawValue(const QString &text);

@@ -112,11 +112,8 @@ std::optional<WatchFolder> WatchFolder::fromJson(const QJsonValue &value)
 QJsonObject SyncBlocker::toJson() const
 {
     QJsonObject object{
-        {"id"_L1, JsonCodec::uuidText(id)},
-        {"filePath"_L1, filePath},
-        {"folderName"_L1, folderName},
-        {"reason"_L1, rawValue(reason)},
-        {"details"_L1, details},
+        {"id"_L1, JsonCodec::uuidText(id)}, {"filePath"_L1, filePath}, {"folderName"_L1, folderName},
+        {"reason"_L1, rawValue(reason)},    {"details"_L1, details},
     };
     if (lastModified)
         object.insert("lastModified"_L1, JsonCodec::dateText(*lastModified));
@@ -141,12 +138,9 @@ std::optional<SyncBlocker> SyncBlocker::fromJson(const QJsonValue &value)
 QJsonObject FolderHealth::toJson() const
 {
     return {
-        {"id"_L1, JsonCodec::uuidText(id)},
-        {"folder"_L1, folder.toJson()},
-        {"scannedFileCount"_L1, scannedFileCount},
-        {"blockerCount"_L1, blockerCount},
-        {"status"_L1, rawValue(status)},
-        {"score"_L1, score},
+        {"id"_L1, JsonCodec::uuidText(id)},        {"folder"_L1, folder.toJson()},
+        {"scannedFileCount"_L1, scannedFileCount}, {"blockerCount"_L1, blockerCount},
+        {"status"_L1, rawValue(status)},           {"score"_L1, score},
     };
 }
 
@@ -208,7 +202,8 @@ QJsonObject RecommendedAction::toJson() const
 std::optional<RecommendedAction> RecommendedAction::fromJson(const QJsonValue &value)
 {
     JsonReader r(value);
-    RecommendedAction action{r.uuid("id"_L1), r.integer("rank"_L1), r.string("title"_L1), r.string("detail"_L1)};
+    RecommendedAction action{r.uuid("id"_L1), r.integer("rank"_L1), r.string("title"_L1),
+                             r.string("detail"_L1)};
     if (!r.ok())
         return std::nullopt;
     return action;
@@ -217,7 +212,15 @@ std::optional<RecommendedAction> RecommendedAction::fromJson(const QJsonValue &v
 const SyncHealthReport &SyncHealthReport::empty()
 {
     static const SyncHealthReport report{
-        HealthState::warning, 0, 0, false, QDateTime::currentDateTimeUtc(), {}, {}, {}, {},
+        HealthState::warning,
+        0,
+        0,
+        false,
+        QDateTime::currentDateTimeUtc(),
+        {},
+        {},
+        {},
+        {},
         u"Add a critical folder and run your first scan."_s,
     };
     return report;

@@ -13,12 +13,18 @@
 // Every record is a plain value compared by all its fields, with a JSON form whose keys
 // are the field names. fromJson is all or nothing.
 
-enum class HealthState { safe, warning, danger };
+enum class HealthState
+{
+    safe,
+    warning,
+    danger
+};
 
 QString rawValue(HealthState state);
 std::optional<HealthState> healthStateFromRawValue(const QString &text);
 
-enum class BlockerReason {
+enum class BlockerReason
+{
     unavailableFolder,
     outsideICloud,
     unresolvedConflict,
