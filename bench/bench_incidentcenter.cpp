@@ -3,6 +3,7 @@
 //   QT_QPA_PLATFORM=offscreen bench_incidentcenter [ROUNDS]
 // The program uses a data and settings folder of its own under the system temporary folder.
 
+#include "BenchFixture.h"
 #include "Models/Incident.h"
 #include "Services/IncidentStore.h"
 #include "StallMeter.h"
@@ -32,31 +33,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QJsonArray fullRegister()
-{
-    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-30);
-    QJsonArray records;
-    for (int i = 0; i < int(IncidentStore::maximumRecords); ++i) {
-        IncidentRecord record;
-        record.id = QUuid::createUuid();
-        record.domain = allDiagnosticDomains[size_t(i) % allDiagnosticDomains.size()];
-        record.severity = i % 3 == 0 ? DiagnosticSeverity::error : DiagnosticSeverity::warning;
-        record.title = u"Incident %1 of the watched machine"_s.arg(i);
-        record.fingerprint = rawValue(record.domain).toLower() + u"::"_s + record.title.toLower();
-        record.lastDetail =
-            u"Observed by the probes of this domain; the detail is long enough to wrap onto a "
-            u"second line in a window of the smallest size, as real details often do. "_s.repeated(1 + i % 3);
-        record.firstSeen = start.addSecs(i * 60);
-        record.lastSeen = start.addSecs(i * 120);
-        record.occurrences = 1 + i % 5;
-        record.isResolved = i >= 480;
-        if (record.isResolved)
-            record.resolvedAt = record.lastSeen;
-        records.append(record.toJson());
-    }
-    return records;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -72,7 +48,8 @@ int main(int argc, char **argv)
     const QString file = sandbox.filePath(u"incidents.json"_s);
     {
         QFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(fullRegister()).toJson()) <= 0)
+        if (!out.open(QIODevice::WriteOnly) ||
+            out.write(QJsonDocument(BenchFixture::fullRegister()).toJson()) <= 0)
             return 1;
     }
     DashboardViewModel coordinator(nullptr, nullptr, nullptr, nullptr, nullptr,

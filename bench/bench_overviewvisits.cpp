@@ -6,6 +6,7 @@
 // timeline. Data and settings live in a folder of their own under the system temporary
 // folder; without a display it draws offscreen.
 
+#include "BenchFixture.h"
 #include "Services/AppUpdateService.h"
 #include "Services/ScanHistoryStore.h"
 #include "ViewModels/DashboardViewModel.h"
@@ -62,10 +63,7 @@ int main(int argc, char **argv)
     QTemporaryDir sandbox(QDir::tempPath() + u"/syncwarden-bench-XXXXXX"_s);
     if (!sandbox.isValid())
         return 1;
-    // Before the first settings object or data path is made.
-    qputenv("HOME", QFile::encodeName(sandbox.filePath(u"home"_s)));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(sandbox.filePath(u"data"_s)));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(sandbox.filePath(u"config"_s)));
+    BenchFixture::useSandbox(sandbox);
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -10,6 +10,7 @@
 // before the report is published, "publishing" for the event that publishes it, "redraw"
 // for everything after it.
 
+#include "BenchFixture.h"
 #include "Models/Incident.h"
 #include "Models/JsonCodec.h"
 #include "Platform/CloudFileSystem.h"
@@ -133,29 +134,6 @@ private:
     QList<std::pair<QByteArray, CloudItemValues>> m_items;
 };
 
-QJsonArray fullRegister()
-{
-    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-30);
-    QJsonArray records;
-    for (int i = 0; i < int(IncidentStore::maximumRecords); ++i) {
-        IncidentRecord record;
-        record.id = QUuid::createUuid();
-        record.domain = allDiagnosticDomains[size_t(i) % allDiagnosticDomains.size()];
-        record.severity = i % 3 == 0 ? DiagnosticSeverity::error : DiagnosticSeverity::warning;
-        record.title = u"Incident %1 of the watched machine"_s.arg(i);
-        record.fingerprint = rawValue(record.domain).toLower() + u"::"_s + record.title.toLower();
-        record.lastDetail = u"Observed by the probes of this domain; the detail wraps onto a second line."_s;
-        record.firstSeen = start.addSecs(i * 60);
-        record.lastSeen = start.addSecs(i * 120);
-        record.occurrences = 1 + i % 5;
-        record.isResolved = i >= 480;
-        if (record.isResolved)
-            record.resolvedAt = record.lastSeen;
-        records.append(record.toJson());
-    }
-    return records;
-}
-
 QList<ScanSnapshot> fullHistory(const QString &folder)
 {
     QList<ScanSnapshot> snapshots;
@@ -198,7 +176,7 @@ int main(int argc, char **argv)
     const QString folder = sandbox.path() + u"/Library/Mobile Documents/com~apple~CloudDocs/Bench"_s;
     const QString incidents = sandbox.filePath(u"incidents.json"_s);
     const QString history = sandbox.filePath(u"history.json"_s);
-    if (!DataFile::writeAtomically(incidents, QJsonDocument(fullRegister()).toJson()) ||
+    if (!DataFile::writeAtomically(incidents, QJsonDocument(BenchFixture::fullRegister()).toJson()) ||
         !DataFile::writeAtomically(history, JsonCodec::encodePretty(encodeRecordList(fullHistory(folder)))))
         return 1;
 

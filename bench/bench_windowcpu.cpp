@@ -7,6 +7,7 @@
 // refresh has ended it measures SECONDS (default 20) and prints the process's CPU
 // seconds per second, the backdrop's frames per second and the widget paints per second.
 
+#include "BenchFixture.h"
 #include "Services/WatchlistStore.h"
 #include "SyncwardenApp.h"
 #include "ViewModels/DashboardViewModel.h"
@@ -119,10 +120,7 @@ int main(int argc, char **argv)
     QTemporaryDir sandbox(QDir::tempPath() + u"/syncwarden-bench-XXXXXX"_s);
     if (!sandbox.isValid())
         return 1;
-    // Before the first settings object or data path is made.
-    qputenv("HOME", QFile::encodeName(sandbox.filePath(u"home"_s)));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(sandbox.filePath(u"data"_s)));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(sandbox.filePath(u"config"_s)));
+    BenchFixture::useSandbox(sandbox);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(u"tarnfield"_s);
     QApplication::setApplicationName(u"Syncwarden"_s);
