@@ -680,8 +680,13 @@ bool Walk::work(Reader &reader)
         constexpr quint64 wakeBatch = 32;
         ++m_completed;
         if (m_awaited && m_awaited->state == DirectoryTask::State::done &&
-            (m_completed - m_awaitedSince >= wakeBatch || m_queue.empty()))
+            (m_completed - m_awaitedSince >= wakeBatch || m_queue.empty())) {
+            // Not under the lock: on a single core the woken thread would run only to wait
+            // for it, and take the core twice more.
+            lock.unlock();
             m_taskDone.notify_all();
+            lock.lock();
+        }
     }
     reader.exited = true;
     m_taskDone.notify_all();
