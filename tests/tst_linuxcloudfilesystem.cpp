@@ -380,6 +380,37 @@ private slots:
         QVERIFY(!QFileInfo::exists(root));
     }
 
+    void oneReaderReadsFoldersInTheOrderTheyAreVisited()
+    {
+        // Folders wait at several depths at once, and a later sibling is shallower than the
+        // subtree before it: a reader that took them in another order would read ahead of the
+        // visits and hold what it read until they catch up.
+        const QString root = newFolder();
+        for (const QString &folder : {u"a/a1/a11/a111"_s, u"a/a1/a12"_s, u"a/a2"_s, u"b"_s, u"c/c1/c11"_s,
+                                      u"c/c2/c21/c211"_s, u"c/c2/c22"_s, u"c/c3"_s, u"d/d1"_s})
+            QVERIFY(QDir().mkpath(root + u'/' + folder));
+        for (const QString &file : {u"a/a1/f"_s, u"b/f"_s, u"c/c2/c21/f"_s, u"f"_s})
+            QVERIFY(CloudFixture::writeFile(root + u'/' + file));
+
+        // A folder's attributes are read before its listing, so its listing is the last read
+        // naming it.
+        QList<QByteArray> reads;
+        const LinuxCloudFileSystem fileSystem(
+            1, std::chrono::seconds(30), [&reads](QByteArrayView path) { reads.append(path.toByteArray()); });
+        QList<QByteArray> visitedFolders{QFile::encodeName(root)};
+        fileSystem.walk(root, [&visitedFolders](const CloudItem &item) {
+            if (item.values && item.values->isDirectory == true)
+                visitedFolders.append(item.path.toByteArray());
+        });
+        QCOMPARE(visitedFolders.size(), 18);
+        QList<QByteArray> listed;
+        for (qsizetype i = reads.size() - 1; i >= 0; --i) {
+            if (visitedFolders.contains(reads.at(i)) && !listed.contains(reads.at(i)))
+                listed.prepend(reads.at(i));
+        }
+        QCOMPARE(listed, visitedFolders);
+    }
+
     void walkNeverFollowsALinkOnTheWay()
     {
         // Once "a/b" has been met, "a" is swapped for a link to another tree holding a "b" of

@@ -469,10 +469,13 @@ struct DirectoryTask
         done
     };
 
-    std::vector<quint32> key; // position in the depth-first order: child indices from the root
-    // Its path is its name below its parent's, which outlives it; the watched folder's name
-    // is its whole path. Made only when needed: a deep tree's paths are long.
+    // Its place in the tree: its parent, which outlives it, and its index among the parent's
+    // children. Its path is its name below its parent's; the watched folder's name is its
+    // whole path. Neither a path nor a list of indices from the root is kept per folder:
+    // in a deep tree each would cost its depth.
     const DirectoryTask *parent = nullptr;
+    quint32 depth = 0;
+    quint32 index = 0;
     std::string name;
     // Where the directory is opened from: the nearest directory above it that was kept
     // open, and the names from there. Null for the watched folder itself.
@@ -502,11 +505,25 @@ std::string pathOf(const DirectoryTask &task)
     return path;
 }
 
+// The order a single thread would read the tasks in: an ancestor before its descendants,
+// and the subtrees of siblings in the order of the siblings.
 struct DepthFirstOrder
 {
     bool operator()(const DirectoryTask *a, const DirectoryTask *b) const
     {
-        return std::lexicographical_compare(a->key.begin(), a->key.end(), b->key.begin(), b->key.end());
+        const DirectoryTask *x = a;
+        const DirectoryTask *y = b;
+        while (x->depth > y->depth)
+            x = x->parent;
+        while (y->depth > x->depth)
+            y = y->parent;
+        if (x == y)
+            return a->depth < b->depth;
+        while (x->parent != y->parent) {
+            x = x->parent;
+            y = y->parent;
+        }
+        return x->index < y->index;
     }
 };
 
@@ -663,8 +680,13 @@ bool Walk::work(Reader &reader)
         constexpr quint64 wakeBatch = 32;
         ++m_completed;
         if (m_awaited && m_awaited->state == DirectoryTask::State::done &&
-            (m_completed - m_awaitedSince >= wakeBatch || m_queue.empty()))
+            (m_completed - m_awaitedSince >= wakeBatch || m_queue.empty())) {
+            // Not under the lock: on a single core the woken thread would run only to wait
+            // for it, and take the core twice more.
+            lock.unlock();
             m_taskDone.notify_all();
+            lock.lock();
+        }
     }
     reader.exited = true;
     m_taskDone.notify_all();
@@ -887,10 +909,9 @@ Walk::Outcome Walk::read(Reader &reader, DirectoryTask &task)
                     entry.kind = readable ? EntryKind::package : EntryKind::unreadable;
                 } else {
                     auto child = std::make_unique<DirectoryTask>();
-                    child->key.reserve(task.key.size() + 1); // one allocation, however deep
-                    child->key.assign(task.key.begin(), task.key.end());
-                    child->key.push_back(quint32(task.children.size()));
                     child->parent = &task;
+                    child->depth = task.depth + 1;
+                    child->index = quint32(task.children.size());
                     child->name.assign(name, nameLength);
                     if (!handleDecided) {
                         handleDecided = true;
@@ -924,7 +945,6 @@ Walk::Outcome Walk::read(Reader &reader, DirectoryTask &task)
     release();
     task.base.reset();
     task.relative = {};
-    task.key = {};
     return Outcome::read;
 }
 
