@@ -1,84 +1,26 @@
 #include "MachineFixture.h"
 
-#include "Platform/CommandRunner.h"
-#include "Platform/MachineInfo.h"
-#include "Platform/PowerSource.h"
-#include "Platform/RunningApplications.h"
 #include "Services/PlatformDiagnosticsService.h"
 #include "Services/SystemStatusService.h"
 #include "ViewFixture.h"
+#include "fakes/FakeCommandRunner.h"
+#include "fakes/FakeMachineInfo.h"
+#include "fakes/FakePowerSource.h"
+#include "fakes/FakeRunningApplications.h"
 
 #include <QDir>
 #include <QFile>
-#include <QMap>
-#include <QSet>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
 using MachineFixture::Machine;
-
-// Answers by the tool and its first argument, or by the tool alone.
-class FixedRunner final : public CommandRunner
-{
-public:
-    QMap<QString, QString> answers;
-    QSet<QString> running;
-
-    std::optional<QString> runCommand(const QString &path, const QStringList &args) override
-    {
-        const QString withArgument = path + u' ' + args.value(0);
-        if (answers.contains(withArgument))
-            return answers.value(withArgument);
-        if (answers.contains(path))
-            return answers.value(path);
-        return std::nullopt;
-    }
-    bool isProcessRunning(const QString &name) override { return running.contains(name); }
-};
-
-class FixedMachine final : public MachineInfo
-{
-public:
-    ThermalState thermal = ThermalState::nominal;
-    bool lowPower = false;
-    quint64 memory = 0;
-    double uptime = 0;
-    std::optional<LoadAverages> loads;
-    std::optional<VolumeCapacity> volume;
-
-    ThermalState thermalState() const override { return thermal; }
-    bool isLowPowerModeEnabled() const override { return lowPower; }
-    quint64 physicalMemoryBytes() const override { return memory; }
-    double uptimeSeconds() const override { return uptime; }
-    std::optional<LoadAverages> loadAverages() const override { return loads; }
-    std::optional<VolumeCapacity> volumeCapacity(const QString &) const override { return volume; }
-    bool hasCloudIdentityToken() const override { return false; }
-};
-
-class FixedPower final : public PowerSource
-{
-public:
-    QList<PowerSourceDescription> sources;
-    QList<PowerSourceDescription> powerSources() const override { return sources; }
-};
-
-class FixedApplications final : public RunningApplications
-{
-public:
-    int finders = 0;
-    int runningCount(const QString &) const override { return finders; }
-};
-
-} // namespace
 
 DashboardViewModel *MachineFixture::makeCoordinator(const QString &dir, Machine machine)
 {
-    auto runner = std::make_shared<FixedRunner>();
-    auto info = std::make_shared<FixedMachine>();
-    auto power = std::make_shared<FixedPower>();
-    auto applications = std::make_shared<FixedApplications>();
+    auto runner = std::make_shared<FakeCommandRunner>();
+    auto info = std::make_shared<FakeMachineInfo>();
+    auto power = std::make_shared<FakePowerSource>();
+    auto applications = std::make_shared<FakeRunningApplications>();
     const QString home = dir + u"/home"_s;
     const QString temperatureTool = dir + u"/osx-cpu-temp"_s;
     info->memory = 8'000'000'000;

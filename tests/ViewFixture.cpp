@@ -1,25 +1,12 @@
 #include "ViewFixture.h"
 
-#include "NotificationFixture.h"
-#include "Platform/CommandRunner.h"
 #include "Services/GuardrailNotificationService.h"
 #include "Services/IncidentStore.h"
 #include "Services/PlatformDiagnosticsService.h"
 #include "Services/ScanHistoryStore.h"
 #include "Services/SystemStatusService.h"
-
-namespace {
-
-// Every tool fails and nothing runs: the probes answer at once and add no findings of
-// this machine.
-class SilentCommandRunner final : public CommandRunner
-{
-public:
-    std::optional<QString> runCommand(const QString &, const QStringList &) override { return std::nullopt; }
-    bool isProcessRunning(const QString &) override { return false; }
-};
-
-} // namespace
+#include "fakes/FakeCommandRunner.h"
+#include "fakes/FakeNotificationCenter.h"
 
 DashboardViewModel *ViewFixture::makeCoordinator(const QString &dir)
 {
@@ -30,7 +17,9 @@ DashboardViewModel *ViewFixture::makeCoordinator(const QString &dir, std::unique
                                                  std::unique_ptr<FilePanels> panels,
                                                  std::unique_ptr<FileReveal> reveal, Clock clock)
 {
-    auto runner = std::make_shared<SilentCommandRunner>();
+    // Every tool fails and nothing runs: the probes answer at once and add no findings of
+    // this machine.
+    auto runner = std::make_shared<FakeCommandRunner>();
     return makeCoordinator(dir, std::move(engine), std::make_unique<PlatformDiagnosticsService>(runner),
                            std::make_unique<SystemStatusService>(runner), std::move(panels),
                            std::move(reveal), std::move(clock));

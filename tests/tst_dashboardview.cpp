@@ -23,6 +23,9 @@
 #include "Views/TrustCardView.h"
 #include "Views/ViewSettings.h"
 #include "Views/WatchlistCardView.h"
+#include "fakes/FakeFilePanels.h"
+#include "fakes/FakeFileReveal.h"
+#include "fakes/ListedFileSystem.h"
 
 #include <QAccessible>
 #include <QAreaSeries>
@@ -49,27 +52,6 @@ QString cloudRoot()
     return ViewFixture::cloudDriveRoot();
 }
 
-// Folders and items as a listed file system answers them: no disk, no attributes.
-class ListedFileSystem final : public CloudFileSystem
-{
-public:
-    struct Item
-    {
-        QByteArray path;
-        CloudItemValues values;
-    };
-    QStringList existing;
-    QMap<QString, QList<Item>> items;
-
-    bool exists(const QString &path) const override { return existing.contains(path); }
-    std::optional<CloudItemValues> readValues(const QString &) const override { return std::nullopt; }
-    void walk(const QString &folder, const Visitor &visit) const override
-    {
-        for (const Item &item : items.value(folder))
-            visit(CloudItem{item.path, &item.values});
-    }
-};
-
 CloudItemValues cloudFile(const QDateTime &modified)
 {
     CloudItemValues values;
@@ -79,31 +61,6 @@ CloudItemValues cloudFile(const QDateTime &modified)
     values.contentModificationDate = modified;
     return values;
 }
-
-class FakePanels final : public FilePanels
-{
-public:
-    std::optional<QUrl> nextFolder;
-    std::optional<QUrl> nextSave;
-    int folderRequests = 0;
-    void chooseFolder(const QString &, const QString &, Answer answer) override
-    {
-        ++folderRequests;
-        answer(nextFolder);
-    }
-    void chooseSaveLocation(const QString &, const QString &, const QStringList &, Answer answer) override
-    {
-        answer(nextSave);
-    }
-};
-
-class FakeReveal final : public FileReveal
-{
-public:
-    QStringList *revealed;
-    explicit FakeReveal(QStringList *into) : revealed(into) {}
-    void reveal(const QString &path) override { revealed->append(path); }
-};
 
 ScanSnapshot snapshot(const QDateTime &when, qint64 score, HealthState status, bool safe, qint64 blockers,
                       std::optional<qint64> local = std::nullopt,
@@ -200,7 +157,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     DashboardViewModel *m_coordinator = nullptr;
-    FakePanels *m_panels = nullptr;
+    FakeFilePanels *m_panels = nullptr;
     QStringList m_revealed;
 };
 
@@ -217,13 +174,13 @@ void TestDashboardView::init()
 DashboardViewModel *TestDashboardView::makeListedCoordinator(std::shared_ptr<ListedFileSystem> fileSystem)
 {
     delete m_coordinator;
-    auto panels = std::make_unique<FakePanels>();
+    auto panels = std::make_unique<FakeFilePanels>(FakeFilePanels::Answering::atOnce);
     m_panels = panels.get();
-    m_coordinator = ViewFixture::makeCoordinator(m_dir->path(),
-                                                 std::make_unique<ICloudScanEngine>(
-                                                     1200, [] { return fixedNow; }, std::move(fileSystem)),
-                                                 std::move(panels), std::make_unique<FakeReveal>(&m_revealed),
-                                                 [] { return fixedNow; });
+    m_coordinator = ViewFixture::makeCoordinator(
+        m_dir->path(),
+        std::make_unique<ICloudScanEngine>(
+            1200, [] { return fixedNow; }, std::move(fileSystem)),
+        std::move(panels), std::make_unique<FakeFileReveal>(&m_revealed), [] { return fixedNow; });
     return m_coordinator;
 }
 
@@ -1195,7 +1152,7 @@ void TestDashboardView::timelineLineKeepsItsBadgeColourWhenRefilled()
     QVERIFY(QTest::qWaitForWindowExposed(&card));
     // The newest line is filled again for every scan: safe, then unsafe, then safe.
     for (const bool safe : {true, false, true}) {
-        fileSystem->items[work].first().values.isUploaded = safe;
+        fileSystem->items[work].first().values->isUploaded = safe;
         QVERIFY(ViewFixture::refreshAndWait(m_coordinator));
         QCOMPARE(m_coordinator->report().safeToClose, safe);
         card.showValues();
@@ -1234,7 +1191,7 @@ void TestDashboardView::addFolderUsesThePanel()
     DashboardView view(m_coordinator, nullptr, [] { return fixedNow; });
     m_panels->nextFolder = QUrl::fromLocalFile(folder);
     QTest::mouseClick(view.watchlistCard()->addButton(), Qt::LeftButton);
-    QCOMPARE(m_panels->folderRequests, 1);
+    QCOMPARE(m_panels->folderRequests.size(), 1);
     QVERIFY(m_coordinator->isScanning());
     QTRY_COMPARE(view.watchlistCard()->rows().size(), 1);
     QCOMPARE(texts<QLabel>(view.watchlistCard()->rows().first(), u"folderName"_s), QStringList{u"Taxes"_s});

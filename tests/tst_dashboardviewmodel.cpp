@@ -1,9 +1,11 @@
 #include "FileFixture.h"
-#include "NotificationFixture.h"
+#include "fakes/FakeCommandRunner.h"
+#include "fakes/FakeFilePanels.h"
+#include "fakes/FakeFileReveal.h"
+#include "fakes/FakeNotificationCenter.h"
 
 #include "Models/JsonCodec.h"
 #include "Models/ProofPacket.h"
-#include "NotificationFixture.h"
 #include "Services/DataFile.h"
 #include "Services/GuardrailNotificationService.h"
 #include "Services/ICloudScanEngine.h"
@@ -39,46 +41,6 @@ QSettings userDefaults()
 {
     return QSettings(u"tarnfield"_s, u"Syncwarden"_s);
 }
-
-// Every tool fails to start: the diagnostics and the sampler then answer from
-// the machine's files alone, quickly and the same on every machine.
-class NoTools final : public CommandRunner
-{
-public:
-    std::optional<QString> runCommand(const QString &, const QStringList &) override { return std::nullopt; }
-    bool isProcessRunning(const QString &) override { return false; }
-};
-
-class FakePanels final : public FilePanels
-{
-public:
-    struct Request
-    {
-        QString title;
-        QString promptOrName;
-        QStringList suffixes;
-        Answer answer;
-    };
-    QList<Request> folderRequests;
-    QList<Request> saveRequests;
-
-    void chooseFolder(const QString &title, const QString &prompt, Answer answer) override
-    {
-        folderRequests.append({title, prompt, {}, std::move(answer)});
-    }
-    void chooseSaveLocation(const QString &title, const QString &suggestedName,
-                            const QStringList &allowedSuffixes, Answer answer) override
-    {
-        saveRequests.append({title, suggestedName, allowedSuffixes, std::move(answer)});
-    }
-};
-
-class FakeReveal final : public FileReveal
-{
-public:
-    QStringList revealed;
-    void reveal(const QString &path) override { revealed.append(path); }
-};
 
 // Timers the test fires by hand.
 struct FakeTimers
@@ -206,8 +168,8 @@ private:
     void waitForCycle(DashboardViewModel &coordinator);
 
     std::unique_ptr<QTemporaryDir> m_tmp;
-    FakePanels *m_panels = nullptr;
-    FakeReveal *m_reveal = nullptr;
+    FakeFilePanels *m_panels = nullptr;
+    FakeFileReveal *m_reveal = nullptr;
     SystemStatusService *m_statusService = nullptr;
     FakeTimers m_timers;
     QDateTime m_now;
@@ -234,12 +196,15 @@ void TestDashboardViewModel::cleanup()
 std::unique_ptr<DashboardViewModel> TestDashboardViewModel::make(bool realTools)
 {
     const QString home = path(u"home"_s);
-    auto panels = std::make_unique<FakePanels>();
-    auto reveal = std::make_unique<FakeReveal>();
+    auto panels = std::make_unique<FakeFilePanels>();
+    auto reveal = std::make_unique<FakeFileReveal>();
     m_panels = panels.get();
     m_reveal = reveal.get();
+    // Without the real tools every tool fails to start: the diagnostics and the sampler then
+    // answer from the machine's files alone, quickly and the same on every machine.
     const std::shared_ptr<CommandRunner> runner =
-        realTools ? systemCommandRunner() : std::shared_ptr<CommandRunner>(std::make_shared<NoTools>());
+        realTools ? systemCommandRunner()
+                  : std::shared_ptr<CommandRunner>(std::make_shared<FakeCommandRunner>());
     // The whole-machine run uses the real clock, as the engine does.
     const Clock clock = realTools ? Clock(systemNow) : Clock([this] { return m_now; });
     auto statusService = std::make_unique<SystemStatusService>(
@@ -609,7 +574,7 @@ void TestDashboardViewModel::exportProofPacket()
     // 09:05 local time (tests run in UTC) on 3 February 2026.
     coordinator->exportProofPacket();
     QCOMPARE(m_panels->saveRequests.size(), 1);
-    const FakePanels::Request request = m_panels->saveRequests[0];
+    const FakeFilePanels::Request request = m_panels->saveRequests[0];
     QCOMPARE(request.title, u"Export Proof Packet"_s);
     QCOMPARE(request.promptOrName, u"syncwarden-proof-2026-02-03-0905.json"_s);
     QCOMPARE(request.suffixes, QStringList{u"json"_s});
@@ -784,7 +749,7 @@ void TestDashboardViewModel::revealOnlyExistingItems()
     coordinator->revealInFinder(path(u"Docs"_s));
     coordinator->revealInFinder(path(u"Docs/gone.txt"_s));
     coordinator->revealInFinder(QString());
-    QCOMPARE(m_reveal->revealed, (QStringList{file, path(u"Docs"_s)}));
+    QCOMPARE(m_reveal->revealed(), (QStringList{file, path(u"Docs"_s)}));
 }
 
 void TestDashboardViewModel::wholeCycleOnFixtureHome()

@@ -1,4 +1,4 @@
-#include "NotificationFixture.h"
+#include "fakes/FakeNotificationCenter.h"
 
 #include "Services/GuardrailNotificationService.h"
 

@@ -1,5 +1,6 @@
 #include "CloudFixture.h"
 #include "FileFixture.h"
+#include "fakes/ListedFileSystem.h"
 
 #include "Models/JsonCodec.h"
 #include "Platform/LinuxCloudFileSystem.h"
@@ -26,30 +27,6 @@ using CloudFixture::Attributes;
 namespace {
 
 const QDateTime fixedNow = QDateTime(QDate(2026, 5, 1), QTime(12, 0, 0), Qt::UTC);
-
-// A file system that answers from a list, for what a real tree cannot show on demand.
-class ListedFileSystem final : public CloudFileSystem
-{
-public:
-    struct Item
-    {
-        QByteArray path;
-        std::optional<CloudItemValues> values;
-    };
-
-    QStringList existing;
-    QList<Item> items;
-    mutable QThread *walkThread = nullptr;
-
-    bool exists(const QString &path) const override { return existing.contains(path); }
-    std::optional<CloudItemValues> readValues(const QString &) const override { return std::nullopt; }
-    void walk(const QString &, const Visitor &visit) const override
-    {
-        walkThread = QThread::currentThread();
-        for (const Item &item : items)
-            visit(CloudItem{item.path, item.values ? &*item.values : nullptr});
-    }
-};
 
 CloudItemValues fileValues(std::optional<bool> ubiquitous)
 {
@@ -212,7 +189,7 @@ private slots:
         const QString path = real + QChar(u'\0') + u"/elsewhere"_s;
         auto fileSystem = std::make_shared<ListedFileSystem>();
         fileSystem->existing = {path};
-        fileSystem->items = {{QFile::encodeName(path + u"/p.txt"_s), fileValues(true)}};
+        fileSystem->items[path] = {{QFile::encodeName(path + u"/p.txt"_s), fileValues(true)}};
         ICloudScanEngine engine(
             1200, [] { return fixedNow; },
             listed ? std::shared_ptr<const CloudFileSystem>(fileSystem) : CloudFileSystem::create(1));
@@ -221,7 +198,7 @@ private slots:
         QCOMPARE(report.blockers[0].filePath, path);
         QCOMPARE(report.metrics.totalFiles, 0);
         QCOMPARE(report.metrics.errors, 1);
-        QCOMPARE(fileSystem->walkThread, nullptr);
+        QCOMPARE(fileSystem->walkThread.load(), nullptr);
     }
 
     void folderOutsideCloudDrive()
@@ -530,8 +507,8 @@ private slots:
         auto fileSystem = std::make_shared<ListedFileSystem>();
         const QString path = m_cloudRoot + u"/listed"_s;
         fileSystem->existing = {path};
-        fileSystem->items = {{QFile::encodeName(path + u"/gone.txt"_s), std::nullopt},
-                             {QFile::encodeName(path + u"/plain.txt"_s), fileValues(std::nullopt)}};
+        fileSystem->items[path] = {{QFile::encodeName(path + u"/gone.txt"_s), std::nullopt},
+                                   {QFile::encodeName(path + u"/plain.txt"_s), fileValues(std::nullopt)}};
         ICloudScanEngine engine(
             1200, [] { return fixedNow; }, fileSystem);
         const SyncHealthReport report = engine.scan({watch(path)}).result();
@@ -542,8 +519,8 @@ private slots:
         QCOMPARE(report.safeToClose, false);
         QCOMPARE(titlesOf(report.actions), QStringList{u"You are clear"_s});
         QCOMPARE(report.summary, u"No blockers detected in your watchlist."_s);
-        QVERIFY(fileSystem->walkThread != nullptr);
-        QVERIFY(fileSystem->walkThread != QThread::currentThread()); // the engine's own thread
+        QVERIFY(fileSystem->walkThread.load() != nullptr);
+        QVERIFY(fileSystem->walkThread.load() != QThread::currentThread()); // the engine's own thread
     }
 
     void folderThatCannotBeEnteredIsNotSafe_data()
@@ -692,7 +669,7 @@ private slots:
         auto fileSystem = std::make_shared<ListedFileSystem>();
         const QString path = m_cloudRoot + u"/listed"_s;
         fileSystem->existing = {path};
-        fileSystem->items = {{QFile::encodeName(path + u"/item"_s), values}};
+        fileSystem->items[path] = {{QFile::encodeName(path + u"/item"_s), values}};
         ICloudScanEngine engine(
             1200, [] { return fixedNow; }, fileSystem);
         const SyncHealthReport report = engine.scan({watch(path)}).result();

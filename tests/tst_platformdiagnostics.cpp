@@ -1,5 +1,9 @@
 #include "BusFixture.h"
 #include "FileFixture.h"
+#include "fakes/FakeCommandRunner.h"
+#include "fakes/FakeMachineInfo.h"
+#include "fakes/FakePowerSource.h"
+#include "fakes/FakeRunningApplications.h"
 
 #include "Platform/LinuxRunningApplications.h"
 #include "Services/PlatformDiagnosticsService.h"
@@ -23,92 +27,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using Answers = QMap<QString, QString>;
-
-QString invocation(const QString &path, const QStringList &args)
-{
-    return (QStringList{path} + args).join(u' ');
-}
-
-class FakeRunner final : public CommandRunner
-{
-public:
-    Answers answers;
-    QStringList running;
-    std::atomic<int> busy{0};
-    std::atomic<int> mostBusy{0};
-
-    std::optional<QString> runCommand(const QString &path, const QStringList &args) override
-    {
-        const Busy guard(*this);
-        const QString key = invocation(path, args);
-        if (!answers.contains(key))
-            return std::nullopt;
-        return answers.value(key);
-    }
-    bool isProcessRunning(const QString &name) override
-    {
-        const Busy guard(*this);
-        return running.contains(name);
-    }
-
-private:
-    struct Busy
-    {
-        explicit Busy(FakeRunner &runner) : m_runner(runner)
-        {
-            const int now = ++m_runner.busy;
-            m_runner.mostBusy = qMax(m_runner.mostBusy.load(), now);
-            QThread::msleep(1);
-        }
-        ~Busy() { --m_runner.busy; }
-        FakeRunner &m_runner;
-    };
-};
-
-class FakePower final : public PowerSource
-{
-public:
-    QList<PowerSourceDescription> sources;
-    QList<PowerSourceDescription> powerSources() const override { return sources; }
-};
-
-class FakeMachine final : public MachineInfo
-{
-public:
-    ThermalState thermal = ThermalState::nominal;
-    bool lowPower = false;
-    std::optional<LoadAverages> loads = LoadAverages{0.5, 0.25, 0.125};
-    std::optional<VolumeCapacity> volume = VolumeCapacity{qint64(200e9), qint64(500e9)};
-    bool token = true;
-    mutable QString volumeAskedFor;
-
-    ThermalState thermalState() const override { return thermal; }
-    bool isLowPowerModeEnabled() const override { return lowPower; }
-    quint64 physicalMemoryBytes() const override { return 1; }
-    double uptimeSeconds() const override { return 1; }
-    std::optional<LoadAverages> loadAverages() const override { return loads; }
-    std::optional<VolumeCapacity> volumeCapacity(const QString &path) const override
-    {
-        volumeAskedFor = path;
-        return volume;
-    }
-    bool hasCloudIdentityToken() const override { return token; }
-};
-
-class FakeApplications final : public RunningApplications
-{
-public:
-    int finders = 1;
-    mutable std::atomic<bool> askedOffGuiThread{false};
-    mutable std::atomic<int> questions{0};
-    int runningCount(const QString &bundleIdentifier) const override
-    {
-        if (QThread::currentThread() != QCoreApplication::instance()->thread())
-            askedOffGuiThread = true;
-        ++questions;
-        return bundleIdentifier == "com.apple.finder"_L1 ? finders : 0;
-    }
-};
 
 // One finding as the tables write it: title, severity, detail.
 using Row = QStringList;
@@ -154,10 +72,10 @@ private:
     QList<WatchFolder> existingFolders() const;
 
     std::unique_ptr<QTemporaryDir> m_home;
-    std::shared_ptr<FakeRunner> m_runner;
-    std::shared_ptr<FakePower> m_power;
-    std::shared_ptr<FakeMachine> m_machine;
-    std::shared_ptr<FakeApplications> m_applications;
+    std::shared_ptr<FakeCommandRunner> m_runner;
+    std::shared_ptr<FakePowerSource> m_power;
+    std::shared_ptr<FakeMachineInfo> m_machine;
+    std::shared_ptr<FakeRunningApplications> m_applications;
 };
 
 void TestPlatformDiagnostics::init()
@@ -165,10 +83,19 @@ void TestPlatformDiagnostics::init()
     m_home = FileFixture::temporaryDir(u"diag-home"_s);
     QVERIFY(m_home->isValid());
     QVERIFY(QDir().mkpath(driveRoot()));
-    m_runner = std::make_shared<FakeRunner>();
-    m_power = std::make_shared<FakePower>();
-    m_machine = std::make_shared<FakeMachine>();
-    m_applications = std::make_shared<FakeApplications>();
+    m_runner = std::make_shared<FakeCommandRunner>();
+    // Each call takes a moment, so that collects that overlap show.
+    m_runner->callTime = std::chrono::milliseconds(1);
+    m_power = std::make_shared<FakePowerSource>();
+    // A machine of which every group reads well.
+    m_machine = std::make_shared<FakeMachineInfo>();
+    m_machine->memory = 1;
+    m_machine->uptime = 1;
+    m_machine->loads = LoadAverages{0.5, 0.25, 0.125};
+    m_machine->volume = VolumeCapacity{qint64(200e9), qint64(500e9)};
+    m_machine->token = true;
+    m_applications = std::make_shared<FakeRunningApplications>();
+    m_applications->finders = 1;
 }
 
 SyncHealthReport TestPlatformDiagnostics::freshReport() const
@@ -513,7 +440,7 @@ void TestPlatformDiagnostics::storageGroup()
     m_runner->answers = answers;
     m_runner->running = running;
     QCOMPARE(rows(collect(freshReport(), existingFolders()), DiagnosticDomain::storage), expected);
-    QCOMPARE(m_machine->volumeAskedFor, homePath());
+    QCOMPARE(m_machine->askedVolume(), homePath());
 }
 
 // ---- Power ----

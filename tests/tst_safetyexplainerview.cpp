@@ -9,6 +9,7 @@
 #include "Views/PremiumTabScaffold.h"
 #include "Views/SafetyExplainerView.h"
 #include "Views/Theme.h"
+#include "fakes/FakeFileReveal.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -61,16 +62,6 @@ public:
 private:
     mutable QMutex m_mutex;
     QMap<QString, CloudItemValues> m_files;
-};
-
-class RecordingReveal final : public FileReveal
-{
-public:
-    explicit RecordingReveal(QStringList *revealed) : m_revealed(revealed) {}
-    void reveal(const QString &path) override { m_revealed->append(path); }
-
-private:
-    QStringList *m_revealed;
 };
 
 CloudItemValues cloudFile()
@@ -135,7 +126,7 @@ void TestSafetyExplainerView::init()
     m_revealed.clear();
     m_coordinator = ViewFixture::makeCoordinator(m_dir->path(),
                                                  std::make_unique<ICloudScanEngine>(1200, systemNow, m_cloud),
-                                                 nullptr, std::make_unique<RecordingReveal>(&m_revealed));
+                                                 nullptr, std::make_unique<FakeFileReveal>(&m_revealed));
 }
 
 void TestSafetyExplainerView::cleanup()

@@ -1,5 +1,8 @@
 #include "FileFixture.h"
 #include "JsonFixture.h"
+#include "fakes/FakeCommandRunner.h"
+#include "fakes/FakeMachineInfo.h"
+#include "fakes/FakePowerSource.h"
 
 #include "Models/JsonCodec.h"
 #include "Models/SystemStatus.h"
@@ -28,69 +31,20 @@ namespace {
 
 const QDateTime t0 = QDateTime(QDate(2026, 3, 1), QTime(8, 30, 15, 250), Qt::UTC);
 
-struct Call
+using Call = FakeCommandRunner::Call;
+
+// A machine that answers every question, and none with a default value.
+std::shared_ptr<FakeMachineInfo> makeMachine()
 {
-    QString path;
-    QStringList args;
-    QThread *thread = nullptr;
-};
-
-// Answers by executable path; records every call and the thread it came on.
-class FakeRunner final : public CommandRunner
-{
-public:
-    QMap<QString, std::optional<QString>> answers;
-
-    std::optional<QString> runCommand(const QString &path, const QStringList &args) override
-    {
-        QMutexLocker lock(&m_mutex);
-        m_calls.append({path, args, QThread::currentThread()});
-        ++count;
-        return answers.value(path, std::nullopt);
-    }
-    bool isProcessRunning(const QString &) override { return false; }
-    QList<Call> calls() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_calls;
-    }
-    std::atomic<int> count = 0;
-
-private:
-    mutable QMutex m_mutex;
-    QList<Call> m_calls;
-};
-
-class FakeMachine final : public MachineInfo
-{
-public:
-    ThermalState thermal = ThermalState::serious;
-    bool lowPower = true;
-    quint64 memory = 17179869184;
-    double uptime = 12345.5;
-    std::optional<LoadAverages> load = LoadAverages{1.5, 2.25, 3.0};
-    std::optional<VolumeCapacity> volume = VolumeCapacity{1000, 5000};
-    mutable QString askedVolume;
-
-    ThermalState thermalState() const override { return thermal; }
-    bool isLowPowerModeEnabled() const override { return lowPower; }
-    quint64 physicalMemoryBytes() const override { return memory; }
-    double uptimeSeconds() const override { return uptime; }
-    std::optional<LoadAverages> loadAverages() const override { return load; }
-    std::optional<VolumeCapacity> volumeCapacity(const QString &path) const override
-    {
-        askedVolume = path;
-        return volume;
-    }
-    bool hasCloudIdentityToken() const override { return false; }
-};
-
-class FakePower final : public PowerSource
-{
-public:
-    QList<PowerSourceDescription> sources;
-    QList<PowerSourceDescription> powerSources() const override { return sources; }
-};
+    auto machine = std::make_shared<FakeMachineInfo>();
+    machine->thermal = ThermalState::serious;
+    machine->lowPower = true;
+    machine->memory = 17179869184;
+    machine->uptime = 12345.5;
+    machine->loads = LoadAverages{1.5, 2.25, 3.0};
+    machine->volume = VolumeCapacity{1000, 5000};
+    return machine;
+}
 
 const QString topPath = u"/usr/bin/top"_s;
 const QString vmStatPath = u"/usr/bin/vm_stat"_s;
@@ -307,14 +261,14 @@ void TestSystemStatus::reachability()
 
 void TestSystemStatus::captureReadsEveryProbe()
 {
-    auto runner = std::make_shared<FakeRunner>();
+    auto runner = std::make_shared<FakeCommandRunner>();
     runner->answers[topPath] = u"Load Avg: 1, 1, 1\nCPU usage: 3.5% user, 4.25% sys, 92.25% idle\n"_s;
     runner->answers[vmStatPath] = vmStatText;
     runner->answers[scutilPath] = u"Reachable\n"_s;
     const QString tool = makeTool(u"osx-cpu-temp"_s, true);
     runner->answers[tool] = u"61.8\u00b0C\n"_s;
-    auto machine = std::make_shared<FakeMachine>();
-    auto power = std::make_shared<FakePower>();
+    auto machine = makeMachine();
+    auto power = std::make_shared<FakePowerSource>();
     power->sources = {{std::nullopt, 100, true}, {80, 100, false}};
 
     // The clock moves with every probe run, so a late reading would show.
@@ -336,7 +290,7 @@ void TestSystemStatus::captureReadsEveryProbe()
     QCOMPARE(s.memoryTotalBytes, machine->memory);
     QCOMPARE(s.diskFreeBytes, std::optional<qint64>(1000));
     QCOMPARE(s.diskTotalBytes, std::optional<qint64>(5000));
-    QCOMPARE(machine->askedVolume, u"/home/someone"_s);
+    QCOMPARE(machine->askedVolume(), u"/home/someone"_s);
     QCOMPARE(s.batteryPercent, std::optional(80));
     QCOMPARE(s.batteryCharging, std::optional(false));
     QCOMPARE(s.lowPowerMode, true);
@@ -361,14 +315,14 @@ void TestSystemStatus::captureReadsEveryProbe()
 
 void TestSystemStatus::captureWithNothingAvailable()
 {
-    auto runner = std::make_shared<FakeRunner>();
-    auto machine = std::make_shared<FakeMachine>();
-    machine->load.reset();
+    auto runner = std::make_shared<FakeCommandRunner>();
+    auto machine = makeMachine();
+    machine->loads.reset();
     machine->volume.reset();
     machine->thermal = ThermalState(42);
     machine->lowPower = false;
     SystemStatusService service(
-        runner, machine, std::make_shared<FakePower>(), [] { return t0; }, u"probe.example"_s, {},
+        runner, machine, std::make_shared<FakePowerSource>(), [] { return t0; }, u"probe.example"_s, {},
         u"/home/someone"_s);
     QFuture<SystemStatusSnapshot> future = service.capture();
     future.waitForFinished();
@@ -422,17 +376,18 @@ void TestSystemStatus::temperatureCandidates()
     QFETCH(int, expectedRuns);
     QFETCH(std::optional<double>, expected);
 
-    auto runner = std::make_shared<FakeRunner>();
+    auto runner = std::make_shared<FakeCommandRunner>();
     auto candidate = [&](const QString &name, int kind, const std::optional<QString> &answer) {
         const QString path = kind == 0 ? m_dir->filePath(name) : makeTool(name, kind == 2);
-        runner->answers[path] = answer;
+        if (answer)
+            runner->answers[path] = *answer;
         return path;
     };
     const QStringList tools{candidate(u"first"_s, first, firstAnswer),
                             candidate(u"second"_s, second, secondAnswer)};
     SystemStatusService service(
-        runner, std::make_shared<FakeMachine>(), std::make_shared<FakePower>(), [] { return t0; },
-        u"probe.example"_s, tools, u"/home/someone"_s);
+        runner, makeMachine(), std::make_shared<FakePowerSource>(), [] { return t0; }, u"probe.example"_s,
+        tools, u"/home/someone"_s);
     QFuture<SystemStatusSnapshot> future = service.capture();
     future.waitForFinished();
     QCOMPARE(future.result().cpuTemperatureC, expected);
@@ -446,10 +401,10 @@ void TestSystemStatus::temperatureCandidates()
 void TestSystemStatus::emptySnapshot()
 {
     // The sampler reads the machine for the record; the record knows no machine.
-    auto machine = std::make_shared<FakeMachine>();
+    auto machine = makeMachine();
     int clockReads = 0;
-    const SystemStatusService service(std::make_shared<FakeRunner>(), machine, std::make_shared<FakePower>(),
-                                      [&clockReads] {
+    const SystemStatusService service(std::make_shared<FakeCommandRunner>(), machine,
+                                      std::make_shared<FakePowerSource>(), [&clockReads] {
                                           ++clockReads;
                                           return t0;
                                       });
