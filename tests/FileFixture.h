@@ -63,6 +63,18 @@ inline void writeBytes(const QString &path, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+// An executable file holding exactly the content, its folder made; false when it cannot
+// be written.
+inline bool writeExecutable(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly) ||
+        file.write(content) != content.size())
+        return false;
+    file.close();
+    return file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 // A shell script "#!/bin/sh" + body; false when it cannot be written.
 inline bool writeScript(const QString &path, const QByteArray &body, bool executable = true)
 {

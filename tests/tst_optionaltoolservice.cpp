@@ -39,12 +39,7 @@ void TestOptionalToolService::init()
 
 void TestOptionalToolService::makeExecutable(const QString &relative, const QByteArray &content)
 {
-    QFile file(path(relative));
-    QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    file.close();
-    QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(FileFixture::writeExecutable(path(relative), content));
 }
 
 void TestOptionalToolService::presence_data()

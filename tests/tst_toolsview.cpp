@@ -87,12 +87,7 @@ void TestToolsView::cleanup()
 
 void TestToolsView::makeExecutable(const QString &relative, const QByteArray &content)
 {
-    QFile file(path(relative));
-    QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    file.close();
-    QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(FileFixture::writeExecutable(path(relative), content));
 }
 
 // A package manager that records its arguments, may wait for a gate, may write a lot, may
