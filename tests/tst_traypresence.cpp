@@ -16,6 +16,33 @@ const QString watcherName = u"org.kde.StatusNotifierWatcher"_s;
 
 } // namespace
 
+// A StatusNotifierWatcher as far as the tray's presence asks it: whether a host shows items,
+// and the announcements that this changed.
+class FakeWatcher final : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ hostRegistered)
+
+public:
+    bool hostRegistered() const { return m_host; }
+    void setHostRegistered(bool host)
+    {
+        m_host = host;
+        if (host)
+            emit StatusNotifierHostRegistered();
+        else
+            emit StatusNotifierHostUnregistered();
+    }
+
+signals:
+    void StatusNotifierHostRegistered();
+    void StatusNotifierHostUnregistered();
+
+private:
+    bool m_host = true;
+};
+
 // The tray's presence on a private session bus that starts no services; the XEmbed tray is
 // a flag the test sets.
 class TestTrayPresence final : public QObject
@@ -28,6 +55,9 @@ private slots:
     void init();
     void cleanup();
     void followsTheWatcherName();
+    void aWatcherWithoutAHostIsNoTray_data();
+    void aWatcherWithoutAHostIsNoTray();
+    void followsTheWatchersHost();
     void anXEmbedTrayIsATrayWithoutAWatcher();
     void answersAtOnceFromAHungBus_data();
     void answersAtOnceFromAHungBus();
@@ -37,6 +67,7 @@ private:
     PrivateBus m_bus;
     QDBusConnection m_client{u"unset"_s};
     QDBusConnection m_owner{u"unset"_s};
+    FakeWatcher m_watcher;
 };
 
 void TestTrayPresence::initTestCase()
@@ -55,11 +86,15 @@ void TestTrayPresence::init()
     m_client = QDBusConnection::connectToBus(m_bus.address(), u"client"_s);
     m_owner = QDBusConnection::connectToBus(m_bus.address(), u"owner"_s);
     QVERIFY(m_client.isConnected() && m_owner.isConnected());
+    m_watcher.setHostRegistered(true);
+    QVERIFY(m_owner.registerObject(u"/StatusNotifierWatcher"_s, &m_watcher,
+                                   QDBusConnection::ExportAllProperties | QDBusConnection::ExportAllSignals));
 }
 
 void TestTrayPresence::cleanup()
 {
     m_owner.unregisterService(watcherName);
+    m_owner.unregisterObject(u"/StatusNotifierWatcher"_s);
     QDBusConnection::disconnectFromBus(u"client"_s);
     QDBusConnection::disconnectFromBus(u"owner"_s);
 }
@@ -88,6 +123,47 @@ void TestTrayPresence::followsTheWatcherName()
     QCOMPARE(laterChanged.count(), 1);
     QVERIFY(m_owner.unregisterService(watcherName));
     QTRY_VERIFY(!later.isAvailable());
+}
+
+void TestTrayPresence::aWatcherWithoutAHostIsNoTray_data()
+{
+    QTest::addColumn<bool>("answers");
+    QTest::newRow("watcher says no host is registered") << true;
+    QTest::newRow("watcher that cannot say") << false;
+}
+
+void TestTrayPresence::aWatcherWithoutAHostIsNoTray()
+{
+    QFETCH(bool, answers);
+    if (answers)
+        m_watcher.setHostRegistered(false);
+    else
+        m_owner.unregisterObject(u"/StatusNotifierWatcher"_s);
+    QVERIFY(m_owner.registerService(watcherName));
+    LinuxTrayPresence presence(m_client, [] { return false; });
+    QSignalSpy changed(&presence, &TrayPresence::changed);
+    // Long enough for both answers, the owner's and the watcher's.
+    QTest::qWait(300);
+    QVERIFY(!presence.isAvailable());
+    QCOMPARE(changed.count(), 0);
+}
+
+void TestTrayPresence::followsTheWatchersHost()
+{
+    m_watcher.setHostRegistered(false);
+    QVERIFY(m_owner.registerService(watcherName));
+    LinuxTrayPresence presence(m_client, [] { return false; });
+    QSignalSpy changed(&presence, &TrayPresence::changed);
+    QTest::qWait(200);
+    QVERIFY(!presence.isAvailable());
+
+    // A panel that starts showing items later is announced by the watcher.
+    m_watcher.setHostRegistered(true);
+    QTRY_VERIFY(presence.isAvailable());
+    QCOMPARE(changed.count(), 1);
+    m_watcher.setHostRegistered(false);
+    QTRY_VERIFY(!presence.isAvailable());
+    QCOMPARE(changed.count(), 2);
 }
 
 void TestTrayPresence::anXEmbedTrayIsATrayWithoutAWatcher()

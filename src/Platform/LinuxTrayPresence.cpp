@@ -5,6 +5,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
+#include <QDBusVariant>
 #include <QGuiApplication>
 
 #include <xcb/xcb.h>
@@ -16,6 +17,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString statusNotifierWatcherService = u"org.kde.StatusNotifierWatcher"_s;
+const QString statusNotifierWatcherPath = u"/StatusNotifierWatcher"_s;
 // A bus that has not said whether the name has an owner by then leaves it unowned.
 constexpr int ownerQuestionTimeoutMs = 5000;
 
@@ -34,6 +36,10 @@ LinuxTrayPresence::LinuxTrayPresence(QDBusConnection bus, std::function<bool()> 
             [this](const QString &, const QString &, const QString &newOwner) {
                 setWatcherOwned(!newOwner.isEmpty());
             });
+    // From any sender, so that nothing has to know the watcher's owner first.
+    for (const QString &signal : {u"StatusNotifierHostRegistered"_s, u"StatusNotifierHostUnregistered"_s})
+        m_bus.connect(QString(), statusNotifierWatcherPath, statusNotifierWatcherService, signal, this,
+                      SLOT(askForHost()));
     QDBusMessage question = QDBusMessage::createMethodCall(
         u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s, u"org.freedesktop.DBus"_s, u"NameHasOwner"_s);
     question << statusNotifierWatcherService;
@@ -50,15 +56,48 @@ LinuxTrayPresence::~LinuxTrayPresence() = default;
 
 bool LinuxTrayPresence::isAvailable() const
 {
-    return m_watcherOwned || (m_xembedTray && m_xembedTray());
+    return statusNotifierTray() || (m_xembedTray && m_xembedTray());
 }
 
 void LinuxTrayPresence::setWatcherOwned(bool owned)
 {
     if (owned == m_watcherOwned)
         return;
+    const bool before = statusNotifierTray();
     m_watcherOwned = owned;
-    emit changed();
+    if (!owned)
+        m_hostRegistered = false;
+    if (statusNotifierTray() != before)
+        emit changed();
+    if (owned)
+        askForHost();
+}
+
+void LinuxTrayPresence::setHostRegistered(bool registered)
+{
+    const bool before = statusNotifierTray();
+    m_hostRegistered = registered;
+    if (statusNotifierTray() != before)
+        emit changed();
+}
+
+void LinuxTrayPresence::askForHost()
+{
+    if (!m_watcherOwned)
+        return;
+    QDBusMessage question =
+        QDBusMessage::createMethodCall(statusNotifierWatcherService, statusNotifierWatcherPath,
+                                       u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
+    question << statusNotifierWatcherService << u"IsStatusNotifierHostRegistered"_s;
+    auto *pending = new QDBusPendingCallWatcher(m_bus.asyncCall(question, ownerQuestionTimeoutMs), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending] {
+        const QDBusPendingReply<QDBusVariant> reply = *pending;
+        // A watcher that cannot say has no host, as Qt takes it. The bus answers in order,
+        // so the last answer is the newest.
+        if (m_watcherOwned)
+            setHostRegistered(reply.isValid() && reply.value().variant().toBool());
+        pending->deleteLater();
+    });
 }
 
 bool LinuxTrayPresence::xembedTrayPresent()
