@@ -1,6 +1,7 @@
 #include "SyncwardenApp.h"
 
 #include "Platform/TerminationSignal.h"
+#include "Platform/TrayPresence.h"
 #include "Services/AppUpdateService.h"
 #include "ViewModels/DashboardViewModel.h"
 #include "Views/MainTabShellView.h"
@@ -41,6 +42,13 @@ SyncwardenApp::SyncwardenApp(DashboardViewModel *viewModel, AppUpdateService *up
     m_updateService->setParent(this);
     buildMainWindow();
     m_panel = std::make_unique<MenuBarSnapshotView>(m_viewModel, m_updateService);
+    if (!m_trayAvailable) {
+        // Qt's own isSystemTrayAvailable() waits for the session bus on every call where the
+        // desktop has a StatusNotifierWatcher; the presence keeps what the bus announced.
+        m_trayPresence = systemTrayPresence();
+        connect(m_trayPresence.get(), &TrayPresence::changed, this, &SyncwardenApp::checkForTray);
+        m_trayAvailable = [presence = m_trayPresence.get()] { return presence->isAvailable(); };
+    }
     // Without a tray the panel, its guide, its toggle and its export are reached through
     // the application menu, for as long as there is none.
     m_trayWatch = new QTimer(this);

@@ -15,6 +15,7 @@ class MenuBarSnapshotView;
 class QMainWindow;
 class QMenu;
 class QTimer;
+class TrayPresence;
 class WindowFrameWatch;
 
 // The application: one coordinator and one update service for the whole process, the
@@ -27,11 +28,11 @@ class SyncwardenApp final : public QObject
 
 public:
     // Null collaborators are made with their defaults. trayAvailable tells whether the
-    // desktop has a tray now; it is asked again from time to time, since a tray can come
-    // and go during the session.
+    // desktop has a tray now, without waiting; it is asked again from time to time, since a
+    // tray can come and go during the session. Without one, the desktop's tray presence
+    // answers, and its announcements are followed at once.
     explicit SyncwardenApp(DashboardViewModel *viewModel = nullptr, AppUpdateService *updateService = nullptr,
-                           std::function<bool()> trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable,
-                           QObject *parent = nullptr);
+                           std::function<bool()> trayAvailable = {}, QObject *parent = nullptr);
     ~SyncwardenApp() override;
 
     // Shows the main window and, where the desktop has a tray, the tray icon.
@@ -69,6 +70,7 @@ private:
     std::unique_ptr<MenuBarSnapshotView> m_panel;
     std::unique_ptr<QMenu> m_trayMenu;
     QSystemTrayIcon *m_trayIcon = nullptr;
+    std::unique_ptr<TrayPresence> m_trayPresence;
     std::function<bool()> m_trayAvailable;
     QAction *m_showPanel = nullptr;
     QTimer *m_trayWatch = nullptr;
