@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-svg-dev libgl-dev
+    qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-svg-dev libgl-dev libxcb1-dev
     cmake ninja-build g++
     xvfb xauth dbus xdotool trayer openbox x11-utils fonts-dejavu-core attr desktop-file-utils
     clang-format
