@@ -1,31 +1,40 @@
 #include "Models/IncidentFilter.h"
 
+#include <QCoreApplication>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The stored text and the shown title of each choice, both the system's own.
+struct ChoiceNames
+{
+    QLatin1StringView rawValue;
+    const char *title;
+};
+
+constexpr ChoiceNames scopeNames[] = {
+    {"all"_L1, QT_TRANSLATE_NOOP("IncidentFilter", "All")},
+    {"active"_L1, QT_TRANSLATE_NOOP("IncidentFilter", "Active")},
+    {"resolved"_L1, QT_TRANSLATE_NOOP("IncidentFilter", "Resolved")},
+};
+
+constexpr ChoiceNames severityNames[] = {
+    {"all"_L1, QT_TRANSLATE_NOOP("IncidentFilter", "All")},
+    {"warning"_L1, QT_TRANSLATE_NOOP("IncidentFilter", "Warnings")},
+    {"error"_L1, QT_TRANSLATE_NOOP("IncidentFilter", "Errors")},
+};
+
+} // namespace
 
 QString IncidentFilter::rawValue(IncidentScope scope)
 {
-    switch (scope) {
-    case IncidentScope::all:
-        return u"all"_s;
-    case IncidentScope::active:
-        return u"active"_s;
-    case IncidentScope::resolved:
-        return u"resolved"_s;
-    }
-    return u"all"_s;
+    return scopeNames[static_cast<int>(scope)].rawValue;
 }
 
 QString IncidentFilter::title(IncidentScope scope)
 {
-    switch (scope) {
-    case IncidentScope::all:
-        return tr("All");
-    case IncidentScope::active:
-        return tr("Active");
-    case IncidentScope::resolved:
-        return tr("Resolved");
-    }
-    return tr("All");
+    return tr(scopeNames[static_cast<int>(scope)].title);
 }
 
 std::optional<IncidentScope> IncidentFilter::scopeFromRawValue(const QString &text)
@@ -39,28 +48,12 @@ std::optional<IncidentScope> IncidentFilter::scopeFromRawValue(const QString &te
 
 QString IncidentFilter::rawValue(IncidentSeverityFilter filter)
 {
-    switch (filter) {
-    case IncidentSeverityFilter::all:
-        return u"all"_s;
-    case IncidentSeverityFilter::warning:
-        return u"warning"_s;
-    case IncidentSeverityFilter::error:
-        return u"error"_s;
-    }
-    return u"all"_s;
+    return severityNames[static_cast<int>(filter)].rawValue;
 }
 
 QString IncidentFilter::title(IncidentSeverityFilter filter)
 {
-    switch (filter) {
-    case IncidentSeverityFilter::all:
-        return tr("All");
-    case IncidentSeverityFilter::warning:
-        return tr("Warnings");
-    case IncidentSeverityFilter::error:
-        return tr("Errors");
-    }
-    return tr("All");
+    return tr(severityNames[static_cast<int>(filter)].title);
 }
 
 std::optional<IncidentSeverityFilter> IncidentFilter::severityFilterFromRawValue(const QString &text)
