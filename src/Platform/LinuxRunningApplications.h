@@ -6,7 +6,7 @@
 
 #include <memory>
 
-class QDBusServiceWatcher;
+class BusNameOwner;
 
 // The session's file manager stands for "com.apple.finder": it runs when the name
 // org.freedesktop.FileManager1 has an owner on the bus. No other application is known.
@@ -21,7 +21,5 @@ public:
     int runningCount(const QString &bundleIdentifier) const override;
 
 private:
-    QDBusConnection m_bus;
-    std::unique_ptr<QDBusServiceWatcher> m_watcher;
-    bool m_fileManagerOwned = false;
+    std::unique_ptr<BusNameOwner> m_fileManager;
 };

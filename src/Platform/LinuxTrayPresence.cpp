@@ -1,10 +1,11 @@
 #include "Platform/LinuxTrayPresence.h"
 
+#include "Platform/BusNameOwner.h"
 #include <QByteArray>
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QGuiApplication>
 
@@ -18,38 +19,22 @@ namespace {
 
 const QString statusNotifierWatcherService = u"org.kde.StatusNotifierWatcher"_s;
 const QString statusNotifierWatcherPath = u"/StatusNotifierWatcher"_s;
-// A bus that has not said whether the name has an owner by then leaves it unowned.
-constexpr int ownerQuestionTimeoutMs = 5000;
+// A watcher that has not said whether a host shows its items by then has none.
+constexpr int hostQuestionTimeoutMs = 5000;
 
 } // namespace
 
 LinuxTrayPresence::LinuxTrayPresence(QDBusConnection bus, std::function<bool()> xembedTray)
-    : m_bus(std::move(bus)), m_xembedTray(std::move(xembedTray))
+    : m_bus(bus), m_xembedTray(std::move(xembedTray)),
+      m_watcher(new BusNameOwner(bus, statusNotifierWatcherService, this))
 {
+    connect(m_watcher, &BusNameOwner::ownedChanged, this, &LinuxTrayPresence::watcherOwnedChanged);
     if (!m_bus.isConnected())
         return;
-    // Watching first, asking second: the bus answers in order, so an announcement that
-    // comes before the answer is already reflected in it, and one after it is newer.
-    m_watcher = std::make_unique<QDBusServiceWatcher>(statusNotifierWatcherService, m_bus,
-                                                      QDBusServiceWatcher::WatchForOwnerChange);
-    connect(m_watcher.get(), &QDBusServiceWatcher::serviceOwnerChanged, this,
-            [this](const QString &, const QString &, const QString &newOwner) {
-                setWatcherOwned(!newOwner.isEmpty());
-            });
     // From any sender, so that nothing has to know the watcher's owner first.
     for (const QString &signal : {u"StatusNotifierHostRegistered"_s, u"StatusNotifierHostUnregistered"_s})
         m_bus.connect(QString(), statusNotifierWatcherPath, statusNotifierWatcherService, signal, this,
                       SLOT(askForHost()));
-    QDBusMessage question = QDBusMessage::createMethodCall(
-        u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s, u"org.freedesktop.DBus"_s, u"NameHasOwner"_s);
-    question << statusNotifierWatcherService;
-    auto *pending = new QDBusPendingCallWatcher(m_bus.asyncCall(question, ownerQuestionTimeoutMs), this);
-    connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending] {
-        const QDBusPendingReply<bool> reply = *pending;
-        if (reply.isValid())
-            setWatcherOwned(reply.value());
-        pending->deleteLater();
-    });
 }
 
 LinuxTrayPresence::~LinuxTrayPresence() = default;
@@ -59,15 +44,17 @@ bool LinuxTrayPresence::isAvailable() const
     return statusNotifierTray() || (m_xembedTray && m_xembedTray());
 }
 
-void LinuxTrayPresence::setWatcherOwned(bool owned)
+bool LinuxTrayPresence::statusNotifierTray() const
 {
-    if (owned == m_watcherOwned)
-        return;
-    const bool before = statusNotifierTray();
-    m_watcherOwned = owned;
-    if (!owned)
-        m_hostRegistered = false;
-    if (statusNotifierTray() != before)
+    return m_watcher->isOwned() && m_hostRegistered;
+}
+
+void LinuxTrayPresence::watcherOwnedChanged(bool owned)
+{
+    // The watcher's host is asked anew for each watcher that comes.
+    const bool hadTray = m_hostRegistered;
+    m_hostRegistered = false;
+    if (hadTray)
         emit changed();
     if (owned)
         askForHost();
@@ -83,18 +70,18 @@ void LinuxTrayPresence::setHostRegistered(bool registered)
 
 void LinuxTrayPresence::askForHost()
 {
-    if (!m_watcherOwned)
+    if (!m_watcher->isOwned())
         return;
     QDBusMessage question =
         QDBusMessage::createMethodCall(statusNotifierWatcherService, statusNotifierWatcherPath,
                                        u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
     question << statusNotifierWatcherService << u"IsStatusNotifierHostRegistered"_s;
-    auto *pending = new QDBusPendingCallWatcher(m_bus.asyncCall(question, ownerQuestionTimeoutMs), this);
+    auto *pending = new QDBusPendingCallWatcher(m_bus.asyncCall(question, hostQuestionTimeoutMs), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this, pending] {
         const QDBusPendingReply<QDBusVariant> reply = *pending;
         // A watcher that cannot say has no host, as Qt takes it. The bus answers in order,
         // so the last answer is the newest.
-        if (m_watcherOwned)
+        if (m_watcher->isOwned())
             setHostRegistered(reply.isValid() && reply.value().variant().toBool());
         pending->deleteLater();
     });

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-class QDBusServiceWatcher;
+class BusNameOwner;
 
 // A tray is there while a StatusNotifierWatcher (org.kde.StatusNotifierWatcher) owns its
 // name on the session bus and says a host shows its items (IsStatusNotifierHostRegistered,
@@ -36,13 +36,12 @@ private slots:
     void askForHost();
 
 private:
-    void setWatcherOwned(bool owned);
+    void watcherOwnedChanged(bool owned);
     void setHostRegistered(bool registered);
-    bool statusNotifierTray() const { return m_watcherOwned && m_hostRegistered; }
+    bool statusNotifierTray() const;
 
     QDBusConnection m_bus;
     std::function<bool()> m_xembedTray;
-    std::unique_ptr<QDBusServiceWatcher> m_watcher;
-    bool m_watcherOwned = false;
+    BusNameOwner *m_watcher;
     bool m_hostRegistered = false;
 };
