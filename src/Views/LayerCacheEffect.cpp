@@ -30,21 +30,20 @@ void LayerCacheEffect::draw(QPainter *painter)
         drawSource(painter);
         return;
     }
-    QPoint offset;
     if (m_picture.isNull() || m_picture.isDetached())
-        m_picture = sourcePixmap(Qt::LogicalCoordinates, &offset, NoPad);
+        m_picture = sourcePixmap(Qt::LogicalCoordinates, &m_offset, NoPad);
     // One rectangle of the region to repaint at a time: Qt blends an image clipped to a
     // plain rectangle on this thread, but hands a taller region's rows to its thread pool.
     const QRegion region = painter->paintEngine()->systemClip();
     if (region.isEmpty()) {
-        painter->drawPixmap(offset, m_picture);
+        painter->drawPixmap(m_offset, m_picture);
         return;
     }
     const QTransform toLogical = painter->deviceTransform().inverted();
     for (const QRect &part : region) {
         painter->save();
         painter->setClipRect(toLogical.mapRect(part), Qt::IntersectClip);
-        painter->drawPixmap(offset, m_picture);
+        painter->drawPixmap(m_offset, m_picture);
         painter->restore();
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QGraphicsEffect>
 #include <QPixmap>
+#include <QPoint>
 
 // Draws the widget it is set on, children included, from a picture of it kept between
 // paints, so that repainting what lies behind (the drifting backdrop) only copies that
@@ -23,4 +24,5 @@ protected:
 
 private:
     QPixmap m_picture;
+    QPoint m_offset; // where the picture stands, as sourcePixmap() gave it
 };
