@@ -87,7 +87,7 @@ public:
     QString filePath(const QString &name) const { return m_dir->filePath(name); }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    FileFixture::TemporaryDir m_dir;
     QProcess m_daemon;
     QString m_address;
 };

@@ -32,16 +32,28 @@ inline QString tempRoot()
 }
 
 // A fresh folder "<prefix>-XXXXXX" under tempRoot(), removed with the object.
-inline std::unique_ptr<QTemporaryDir> temporaryDir(const QString &prefix)
-{
-    return std::make_unique<QTemporaryDir>(tempRoot() + u'/' + prefix + QStringLiteral("-XXXXXX"));
-}
-
 // The stores write on the DataFileWriter's thread; this waits until it has written
 // everything given so far.
 inline void waitForWrites()
 {
     DataFileWriter::instance().waitForIdle();
+}
+
+// A save still waiting would make the folder again once it is gone, so removing one
+// waits for the writer first.
+struct RemoveAfterWrites
+{
+    void operator()(QTemporaryDir *dir) const
+    {
+        waitForWrites();
+        delete dir;
+    }
+};
+using TemporaryDir = std::unique_ptr<QTemporaryDir, RemoveAfterWrites>;
+
+inline TemporaryDir temporaryDir(const QString &prefix)
+{
+    return TemporaryDir(new QTemporaryDir(tempRoot() + u'/' + prefix + QStringLiteral("-XXXXXX")));
 }
 
 // Empty when the file cannot be read.

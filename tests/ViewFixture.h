@@ -45,7 +45,7 @@ inline QString cloudDriveRoot()
     return QDir::homePath() + u"/Library/Mobile Documents/com~apple~CloudDocs"_s;
 }
 
-inline std::unique_ptr<QTemporaryDir> makeTemporaryDir()
+inline FileFixture::TemporaryDir makeTemporaryDir()
 {
     return FileFixture::temporaryDir(u"view"_s);
 }

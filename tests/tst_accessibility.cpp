@@ -42,7 +42,7 @@ private slots:
     void pagesNameWhatTheyShow();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    FileFixture::TemporaryDir m_dir;
     DashboardViewModel *m_coordinator = nullptr;
     AppUpdateService *m_updates = nullptr;
 };

@@ -35,7 +35,7 @@ private slots:
 
 private:
     QString script(const QString &name, const QByteArray &body);
-    std::unique_ptr<QTemporaryDir> m_dir;
+    FileFixture::TemporaryDir m_dir;
 };
 
 void TestCommandRunner::init()

@@ -155,7 +155,7 @@ private:
     void buildFullScenario();
     void buildSafeScenario();
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    FileFixture::TemporaryDir m_dir;
     DashboardViewModel *m_coordinator = nullptr;
     FakeFilePanels *m_panels = nullptr;
     QStringList m_revealed;
@@ -549,12 +549,14 @@ void TestDashboardView::pageEndsBelowItsLastCard()
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     // The showing starts a refresh; the page is measured once it has been drawn.
     QVERIFY(ViewFixture::waitIdle(m_coordinator));
-    QTest::qWait(50);
-    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
-    QCoreApplication::processEvents();
+    // Layout requests climb the nested layouts one event turn at a time, so a loaded
+    // machine may need several turns before the scroll range holds the whole column.
     const PremiumCard *last = view.cards().last();
-    const int lastBottom = last->mapTo(view.viewport(), QPoint(0, last->height())).y();
-    QCOMPARE(view.viewport()->height() - lastBottom, 22);
+    const auto gapBelowLastCard = [&] {
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+        return view.viewport()->height() - last->mapTo(view.viewport(), QPoint(0, last->height())).y();
+    };
+    QTRY_COMPARE(gapBelowLastCard(), 22);
 }
 
 void TestDashboardView::dialClampsTheArcButNotTheNumber_data()

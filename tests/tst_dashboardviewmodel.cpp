@@ -167,7 +167,7 @@ private:
     QString cloudRoot() const { return path(u"home/Library/Mobile Documents/com~apple~CloudDocs"_s); }
     void waitForCycle(DashboardViewModel &coordinator);
 
-    std::unique_ptr<QTemporaryDir> m_tmp;
+    FileFixture::TemporaryDir m_tmp;
     FakeFilePanels *m_panels = nullptr;
     FakeFileReveal *m_reveal = nullptr;
     SystemStatusService *m_statusService = nullptr;

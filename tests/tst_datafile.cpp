@@ -189,7 +189,7 @@ private slots:
 private:
     QString tempPath(const QString &name) const { return m_dir->path() + u'/' + name; }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    FileFixture::TemporaryDir m_dir;
 };
 
 void TestDataFile::init()

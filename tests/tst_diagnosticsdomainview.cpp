@@ -63,7 +63,7 @@ private slots:
 private:
     void makeCoordinator(Machine machine, const QString &home = {});
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    FileFixture::TemporaryDir m_dir;
     DashboardViewModel *m_coordinator = nullptr;
     AppUpdateService *m_updates = nullptr;
 };

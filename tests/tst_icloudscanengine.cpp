@@ -67,7 +67,7 @@ class TestICloudScanEngine final : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    FileFixture::TemporaryDir m_dir;
     QString m_cloudRoot;
     QString m_outsideRoot;
     int m_counter = 0;

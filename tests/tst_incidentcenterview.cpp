@@ -131,7 +131,7 @@ private:
     // The row of the shown card with this title.
     static QModelIndex shownRow(IncidentCenterView *page, const QString &title);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    FileFixture::TemporaryDir m_dir;
     DashboardViewModel *m_coordinator = nullptr;
 };
 

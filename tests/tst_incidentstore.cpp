@@ -101,7 +101,7 @@ private slots:
 
 private:
     QString m_path;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    FileFixture::TemporaryDir m_dir;
     std::unique_ptr<IncidentStore> makeStore() const
     {
         return std::make_unique<IncidentStore>(m_path, nullptr, [] { return clockNow; });

@@ -145,7 +145,7 @@ class TestLinuxCloudFileSystem final : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    FileFixture::TemporaryDir m_dir;
     int m_counter = 0;
 
     QString newFolder() { return m_dir->path() + u"/t"_s + QString::number(++m_counter); }

@@ -37,7 +37,7 @@ private slots:
     void panelsOpenInTheDocumentsFolder();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_tmp;
+    FileFixture::TemporaryDir m_tmp;
 };
 
 void TestLinuxFilePanels::init()

@@ -47,7 +47,7 @@ private slots:
 private:
     QDBusConnection connect(const QString &name);
 
-    std::unique_ptr<QTemporaryDir> m_tmp;
+    FileFixture::TemporaryDir m_tmp;
     PrivateBus m_bus;
     int m_connections = 0;
 };

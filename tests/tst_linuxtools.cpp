@@ -55,7 +55,7 @@ private:
     std::atomic<int> m_samplings{0};
     std::function<void()> m_duringSampling;
     std::atomic<qint64> m_nowMs{0};
-    std::unique_ptr<QTemporaryDir> m_dir;
+    FileFixture::TemporaryDir m_dir;
 };
 
 static const QByteArray routeHeader =

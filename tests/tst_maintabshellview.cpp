@@ -49,7 +49,7 @@ private slots:
 private:
     MainTabShellView *makeShell(const QString &demoTab = {}, bool setDemoTab = false);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    FileFixture::TemporaryDir m_dir;
     DashboardViewModel *m_coordinator = nullptr;
     AppUpdateService *m_updates = nullptr;
 };

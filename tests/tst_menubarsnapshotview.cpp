@@ -50,7 +50,7 @@ private slots:
     void rolesAndNamesForAssistiveTechnology();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    FileFixture::TemporaryDir m_dir;
     DashboardViewModel *m_coordinator = nullptr;
     AppUpdateService *m_updates = nullptr;
     QList<QUrl> m_opened;

@@ -27,7 +27,7 @@ private:
     QString path(const QString &relative) const { return m_dir->filePath(relative); }
     void makeExecutable(const QString &relative, const QByteArray &content = "#!/bin/sh\nexit 0\n");
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    FileFixture::TemporaryDir m_dir;
 };
 
 void TestOptionalToolService::init()

@@ -71,7 +71,7 @@ private:
     SyncHealthReport freshReport() const;
     QList<WatchFolder> existingFolders() const;
 
-    std::unique_ptr<QTemporaryDir> m_home;
+    FileFixture::TemporaryDir m_home;
     std::shared_ptr<FakeCommandRunner> m_runner;
     std::shared_ptr<FakePowerSource> m_power;
     std::shared_ptr<FakeMachineInfo> m_machine;

@@ -110,7 +110,7 @@ private:
     SafetyExplainerView *makePage() { return new SafetyExplainerView(m_coordinator); }
     static QList<QWidget *> criterionRows(SafetyExplainerView *page);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    FileFixture::TemporaryDir m_dir;
     std::shared_ptr<FakeCloud> m_cloud;
     QStringList m_revealed;
     DashboardViewModel *m_coordinator = nullptr;

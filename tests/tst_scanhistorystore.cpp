@@ -97,7 +97,7 @@ private slots:
 private:
     QString filePath() const { return m_dir->path() + u"/data/history.json"_s; }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    FileFixture::TemporaryDir m_dir;
 };
 
 void TestScanHistoryStore::init()

@@ -109,7 +109,7 @@ private:
     QString newFolder();
     QProcessEnvironment launchEnvironment(const QString &folder);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    FileFixture::TemporaryDir m_dir;
     int m_counter = 0;
 };
 

@@ -38,7 +38,7 @@ private slots:
 private:
     std::unique_ptr<SyncwardenApp> makeApp(bool tray = true);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    FileFixture::TemporaryDir m_dir;
 };
 
 void TestSyncwardenApp::init()

@@ -90,7 +90,7 @@ private slots:
 
 private:
     QString makeTool(const QString &name, bool executable);
-    std::unique_ptr<QTemporaryDir> m_dir;
+    FileFixture::TemporaryDir m_dir;
 };
 
 void TestSystemStatus::init()

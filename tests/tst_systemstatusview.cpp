@@ -84,7 +84,7 @@ private slots:
     void pictures();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    FileFixture::TemporaryDir m_dir;
     DashboardViewModel *m_coordinator = nullptr;
     AppUpdateService *m_updates = nullptr;
 };

@@ -66,7 +66,7 @@ private:
         return page->findChild<T *>(name);
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    FileFixture::TemporaryDir m_dir;
 };
 
 void TestToolsView::init()

@@ -82,7 +82,7 @@ private:
     QString localFolder(const QString &name) const { return m_dir->path() + u"/disk/"_s + name; }
     void makeCloudRoot() const { QVERIFY(QDir().mkpath(cloudRoot())); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    FileFixture::TemporaryDir m_dir;
 };
 
 void TestWatchlistStore::init()
