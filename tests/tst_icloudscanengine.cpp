@@ -557,15 +557,30 @@ private slots:
         QCOMPARE(report.safeToClose, false);
     }
 
+    void readThatDoesNotAnswerCountsAnError_data()
+    {
+        // The folder that hangs, below the watched one (empty for the watched folder itself),
+        // and what the scans see while it does.
+        QTest::addColumn<QString>("hung");
+        QTest::addColumn<qint64>("pending");
+        QTest::addColumn<qint64>("files");
+        QTest::addColumn<HealthState>("status");
+        QTest::addRow("a share inside") << u"/share"_s << qint64(1) << qint64(2) << HealthState::warning;
+        QTest::addRow("the watched folder") << QString() << qint64(0) << qint64(0) << HealthState::safe;
+    }
+
     void readThatDoesNotAnswerCountsAnError()
     {
-        // A share inside the folder hangs: the scan still ends, counts it as one error and
-        // sees the pending file beside it.
+        // The scan still ends, counts the hung folder as one error and sees what lies beside it.
+        QFETCH(QString, hung);
+        QFETCH(qint64, pending);
+        QFETCH(qint64, files);
+        QFETCH(HealthState, status);
         const QString path = newFolder();
         QVERIFY(CloudFixture::writeFile(path + u"/pending.txt"_s, {{"ubiquitous", "1"}, {"uploaded", "0"}}));
         QVERIFY(CloudFixture::writeFile(path + u"/done.txt"_s, {{"ubiquitous", "1"}, {"uploaded", "1"}}));
         QVERIFY(CloudFixture::writeFile(path + u"/share/inside.txt"_s));
-        CloudFixture::ReadGate gate(QFile::encodeName(path + u"/share"_s));
+        CloudFixture::ReadGate gate(QFile::encodeName(path + hung));
         ICloudScanEngine engine(
             1200, [] { return fixedNow; },
             std::make_shared<LinuxCloudFileSystem>(2, std::chrono::milliseconds(500), gate.hook()));
@@ -574,11 +589,11 @@ private slots:
             const int calls = gate.calls();
             const SyncHealthReport report = engine.scan({folder}).result();
             QCOMPARE(report.metrics.errors, 1);
-            QCOMPARE(report.metrics.pendingUploads, 1);
-            QCOMPARE(report.metrics.totalFiles, 2);
+            QCOMPARE(report.metrics.pendingUploads, pending);
+            QCOMPARE(report.metrics.totalFiles, files);
             QCOMPARE(report.safeToClose, false);
-            QCOMPARE(report.status, HealthState::warning);
-            // The second scan, while the share still hangs, does not read there again.
+            QCOMPARE(report.status, status);
+            // The second scan, while the folder still hangs, does not read there again.
             if (round == 1)
                 QCOMPARE(gate.calls(), calls);
         }

@@ -599,6 +599,44 @@ private slots:
             ::chmod(it->first.constData(), 0755);
     }
 
+    void singleReadThatDoesNotAnswerGivesUp_data()
+    {
+        QTest::addColumn<bool>("checkExistence");
+        QTest::addRow("existence") << true;
+        QTest::addRow("values") << false;
+    }
+
+    void singleReadThatDoesNotAnswerGivesUp()
+    {
+        // A hung share as the watched folder: its check or its values give up in time, and
+        // while it hangs nothing waits on it again, a walk of it neither.
+        QFETCH(bool, checkExistence);
+        const QString root = newFolder();
+        QVERIFY(CloudFixture::writeFile(root + u"/f"_s, {{"ubiquitous", "1"}}));
+        const QByteArray native = QFile::encodeName(root);
+        CloudFixture::ReadGate gate(native);
+        const LinuxCloudFileSystem fileSystem(2, std::chrono::milliseconds(300), gate.hook());
+        // Unknown is not gone: a folder whose check hangs is walked, and counts as an error.
+        const auto read = [&] {
+            return checkExistence ? fileSystem.exists(root) : fileSystem.readValues(root).has_value();
+        };
+        QCOMPARE(read(), checkExistence);
+        QVERIFY(gate.waitUntilHeld(std::chrono::seconds(0)));
+        const int calls = gate.calls();
+        QCOMPARE(read(), checkExistence);
+        QList<QPair<QByteArray, bool>> items;
+        fileSystem.walk(root, [&items](const CloudItem &item) {
+            items.append({item.path.toByteArray(), item.values != nullptr});
+        });
+        QCOMPARE(items, (QList<QPair<QByteArray, bool>>{{native, false}}));
+        QCOMPARE(gate.calls(), calls);
+        // Once it answers, it is read again.
+        gate.release();
+        QTRY_VERIFY(fileSystem.readValues(root).has_value());
+        QVERIFY(gate.calls() > calls);
+        QVERIFY(fileSystem.exists(root));
+    }
+
     void readThatDoesNotAnswerIsAnError_data()
     {
         // The item whose read is held (below the watched folder; empty for the folder itself)

@@ -437,6 +437,48 @@ struct ReadWatch
 
 namespace {
 
+// One read of a single item (not a walk's) on a thread of its own, waited for at most the
+// read timeout. A read with no answer by then is left to its thread and gives nothing;
+// until it answers, its path counts as stuck, so the walks and later reads there give up
+// at once instead of waiting again.
+template <typename Result, typename Read>
+std::optional<Result> readWithin(const std::shared_ptr<ReadWatch> &watch, const std::string &path, Read read)
+{
+    if (watch->isStuck(path))
+        return std::nullopt;
+    struct Pending
+    {
+        std::mutex mutex;
+        std::condition_variable answered;
+        std::optional<Result> result;
+        bool abandoned = false;
+    };
+    auto pending = std::make_shared<Pending>();
+    std::thread([watch, pending, path, read = std::move(read)] {
+        if (watch->beforeRead)
+            watch->beforeRead(QByteArrayView(path.data(), qsizetype(path.size())));
+        Result result = read(path);
+        std::lock_guard lock(pending->mutex);
+        pending->result = std::move(result);
+        pending->answered.notify_all();
+        if (!pending->abandoned)
+            return;
+        std::lock_guard watchLock(watch->mutex);
+        const auto it = watch->stuck.find(path);
+        if (it != watch->stuck.end() && --it->second == 0)
+            watch->stuck.erase(it);
+        --watch->stuckCount;
+    }).detach();
+    std::unique_lock lock(pending->mutex);
+    if (pending->answered.wait_for(lock, watch->timeout, [&] { return pending->result.has_value(); }))
+        return std::move(pending->result);
+    pending->abandoned = true;
+    std::lock_guard watchLock(watch->mutex);
+    ++watch->stuck[path];
+    ++watch->stuckCount;
+    return std::nullopt;
+}
+
 // An open directory kept for its subdirectories to be opened from; closed by its last user.
 class DirectoryHandle final
 {
@@ -1087,28 +1129,63 @@ static std::optional<QByteArray> nativePath(const QString &path)
     return QFile::encodeName(path);
 }
 
-bool LinuxCloudFileSystem::exists(const QString &path) const
+// A path as the walks name it: absolute, without a trailing slash. None when it cannot
+// be named so.
+static std::optional<std::string> walkedPath(const QString &path)
 {
     const auto native = nativePath(path);
-    struct stat status;
-    return native && ::stat(native->constData(), &status) == 0;
+    if (!native)
+        return std::nullopt;
+    std::string named = native->toStdString();
+    while (named.size() > 1 && named.back() == '/')
+        named.pop_back();
+    if (named.front() != '/') {
+        // Threads of the walk change their working folder.
+        char *current = ::getcwd(nullptr, 0);
+        if (!current)
+            return std::nullopt;
+        named = std::string(current) + '/' + named;
+        std::free(current);
+    }
+    return named;
+}
+
+bool LinuxCloudFileSystem::exists(const QString &path) const
+{
+    const auto named = walkedPath(path);
+    if (!named)
+        return false;
+    // A path with no answer in time counts as there: a walk of it then meets it as stuck
+    // and visits it without values, one error, rather than vouching that it is gone.
+    return readWithin<bool>(m_watch, *named,
+                            [](const std::string &item) {
+                                struct stat status;
+                                return ::stat(item.c_str(), &status) == 0;
+                            })
+        .value_or(true);
 }
 
 std::optional<CloudItemValues> LinuxCloudFileSystem::readValues(const QString &path) const
 {
-    const auto nativeOrNone = nativePath(path);
-    struct stat status;
-    if (!nativeOrNone || ::lstat(nativeOrNone->constData(), &status) != 0)
+    const auto named = walkedPath(path);
+    if (!named)
         return std::nullopt;
-    const QByteArray &native = *nativeOrNone;
-    CloudItemValues values;
-    values.isDirectory = S_ISDIR(status.st_mode);
-    values.contentModificationDate = dateFromTimespec(status.st_mtim);
-    const ItemRef item{AT_FDCWD, native.constData(), native.constData()};
-    unsigned present = 0;
-    if (!listAttributes(item, present) || !readAttributes(item, present, values))
-        return std::nullopt;
-    return values;
+    return readWithin<std::optional<CloudItemValues>>(
+               m_watch, *named,
+               [](const std::string &item) -> std::optional<CloudItemValues> {
+                   struct stat status;
+                   if (::lstat(item.c_str(), &status) != 0)
+                       return std::nullopt;
+                   CloudItemValues values;
+                   values.isDirectory = S_ISDIR(status.st_mode);
+                   values.contentModificationDate = dateFromTimespec(status.st_mtim);
+                   const ItemRef ref{AT_FDCWD, item.c_str(), item.c_str()};
+                   unsigned present = 0;
+                   if (!listAttributes(ref, present) || !readAttributes(ref, present, values))
+                       return std::nullopt;
+                   return values;
+               })
+        .value_or(std::nullopt);
 }
 
 void LinuxCloudFileSystem::walk(const QString &folderPath, const Visitor &visit) const
@@ -1118,23 +1195,9 @@ void LinuxCloudFileSystem::walk(const QString &folderPath, const Visitor &visit)
 
 void LinuxCloudFileSystem::walk(const QString &folderPath, const Visitor &visit, std::stop_token stop) const
 {
-    const auto native = nativePath(folderPath);
-    if (!native)
-        return;
-    std::string root = native->toStdString();
-    while (root.size() > 1 && root.back() == '/')
-        root.pop_back();
-    if (root.empty())
-        return;
-    if (root.front() != '/') {
-        // Threads of the walk change their working folder.
-        char *current = ::getcwd(nullptr, 0);
-        if (!current)
-            return;
-        root = std::string(current) + '/' + root;
-        std::free(current);
-    }
-    Walk(std::move(root), m_threadCount, m_watch, std::move(stop), visit).run();
+    auto root = walkedPath(folderPath);
+    if (root)
+        Walk(std::move(*root), m_threadCount, m_watch, std::move(stop), visit).run();
 }
 
 std::shared_ptr<const CloudFileSystem> CloudFileSystem::create(int threadCount)

@@ -13,7 +13,8 @@ struct ReadWatch;
 // A walk never waits on a read for longer than `readTimeout`: an item whose type or
 // attributes, or a folder whose listing, give no answer by then is visited without values
 // and the walk goes on with the rest. The thread stuck in that read is left behind; until
-// its read answers, later walks visit that item without values at once.
+// its read answers, later walks visit that item without values at once. exists() and
+// readValues() are bound alike: a path with no answer in time exists, without values.
 class LinuxCloudFileSystem final : public CloudFileSystem
 {
 public:
