@@ -973,6 +973,8 @@ void TestDashboardView::revealButtonsAskTheCoordinator()
         QTest::mouseClick(reveal, Qt::LeftButton);
     }
     // Only the path that exists is shown; the missing one does nothing.
+    QTRY_COMPARE(m_revealed, QStringList{outside});
+    QTest::qWait(100);
     QCOMPARE(m_revealed, QStringList{outside});
 }
 

@@ -1,3 +1,4 @@
+#include "CloudFixture.h"
 #include "FileFixture.h"
 #include "fakes/FakeCommandRunner.h"
 #include "fakes/FakeFilePanels.h"
@@ -6,6 +7,7 @@
 
 #include "Models/JsonCodec.h"
 #include "Models/ProofPacket.h"
+#include "Platform/LinuxCloudFileSystem.h"
 #include "Services/DataFile.h"
 #include "Services/GuardrailNotificationService.h"
 #include "Services/ICloudScanEngine.h"
@@ -158,11 +160,14 @@ private slots:
     void exportFailureIsReported();
     void exportCancelledKeepsNote();
     void revealOnlyExistingItems();
+    void revealOfAPathThatDoesNotAnswerWaitsForIt();
+    void revealThatOutlivesTheCoordinatorDoesNothing();
     void wholeCycleOnFixtureHome();
 
 private:
     // realTools: the machine's own tools and clock.
-    std::unique_ptr<DashboardViewModel> make(bool realTools = false);
+    std::unique_ptr<DashboardViewModel> make(bool realTools = false,
+                                             std::shared_ptr<const CloudFileSystem> fileSystem = nullptr);
     QString path(const QString &name) const { return m_tmp->filePath(name); }
     QString cloudRoot() const { return path(u"home/Library/Mobile Documents/com~apple~CloudDocs"_s); }
     void waitForCycle(DashboardViewModel &coordinator);
@@ -193,7 +198,8 @@ void TestDashboardViewModel::cleanup()
     m_tmp.reset();
 }
 
-std::unique_ptr<DashboardViewModel> TestDashboardViewModel::make(bool realTools)
+std::unique_ptr<DashboardViewModel>
+TestDashboardViewModel::make(bool realTools, std::shared_ptr<const CloudFileSystem> fileSystem)
 {
     const QString home = path(u"home"_s);
     auto panels = std::make_unique<FakeFilePanels>();
@@ -213,7 +219,7 @@ std::unique_ptr<DashboardViewModel> TestDashboardViewModel::make(bool realTools)
     return std::make_unique<DashboardViewModel>(
         std::make_unique<WatchlistStore>(path(u"data/watchlist.json"_s), home),
         std::make_unique<ScanHistoryStore>(path(u"data/history.json"_s)),
-        std::make_unique<ICloudScanEngine>(1200),
+        std::make_unique<ICloudScanEngine>(1200, systemNow, std::move(fileSystem)),
         std::make_unique<PlatformDiagnosticsService>(runner, systemPowerSource(), systemMachineInfo(),
                                                      systemRunningApplications(), home),
         std::move(statusService), std::make_unique<IncidentStore>(path(u"data/incidents.json"_s)),
@@ -749,7 +755,46 @@ void TestDashboardViewModel::revealOnlyExistingItems()
     coordinator->revealInFinder(path(u"Docs"_s));
     coordinator->revealInFinder(path(u"Docs/gone.txt"_s));
     coordinator->revealInFinder(QString());
-    QCOMPARE(m_reveal->revealed(), (QStringList{file, path(u"Docs"_s)}));
+    const auto revealed = [this] {
+        QStringList paths = m_reveal->revealed();
+        paths.sort();
+        return paths;
+    };
+    QTRY_COMPARE(revealed(), (QStringList{path(u"Docs"_s), file}));
+    QTest::qWait(100);
+    QCOMPARE(revealed(), (QStringList{path(u"Docs"_s), file}));
+}
+
+void TestDashboardViewModel::revealOfAPathThatDoesNotAnswerWaitsForIt()
+{
+    // A share that hangs: the GUI thread goes on, and the item shows once the share answers.
+    const QString share = path(u"share"_s);
+    QVERIFY(QDir().mkpath(share));
+    CloudFixture::ReadGate gate(QFile::encodeName(share));
+    const auto coordinator =
+        make(false, std::make_shared<LinuxCloudFileSystem>(1, std::chrono::hours(1), gate.hook()));
+    coordinator->revealInFinder(share);
+    QVERIFY(gate.waitUntilHeld(std::chrono::seconds(10)));
+    QVERIFY(m_reveal->revealed().isEmpty());
+    gate.release();
+    QTRY_COMPARE(m_reveal->revealed(), QStringList{share});
+}
+
+void TestDashboardViewModel::revealThatOutlivesTheCoordinatorDoesNothing()
+{
+    // The answer comes after the coordinator has gone; the sanitizer builds catch a touch.
+    const QString share = path(u"share"_s);
+    QVERIFY(QDir().mkpath(share));
+    CloudFixture::ReadGate gate(QFile::encodeName(share));
+    auto coordinator =
+        make(false, std::make_shared<LinuxCloudFileSystem>(1, std::chrono::hours(1), gate.hook()));
+    coordinator->revealInFinder(share);
+    QVERIFY(gate.waitUntilHeld(std::chrono::seconds(10)));
+    coordinator.reset();
+    m_reveal = nullptr;
+    gate.release();
+    QVERIFY(gate.waitUntilLeft(std::chrono::seconds(10)));
+    QTest::qWait(100);
 }
 
 void TestDashboardViewModel::wholeCycleOnFixtureHome()

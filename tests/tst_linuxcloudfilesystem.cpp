@@ -277,11 +277,11 @@ private slots:
         QVERIFY(CloudFixture::writeFile(folder + u"/f"_s));
         QVERIFY(QFile::link(folder + u"/nowhere"_s, folder + u"/dangling"_s));
         const LinuxCloudFileSystem fileSystem;
-        QVERIFY(fileSystem.exists(folder));
-        QVERIFY(fileSystem.exists(folder + u"/f"_s));
-        QVERIFY(!fileSystem.exists(folder + u"/dangling"_s));
-        QVERIFY(!fileSystem.exists(folder + u"/nowhere"_s));
-        QVERIFY(!fileSystem.exists(QString()));
+        QCOMPARE(fileSystem.exists(folder), true);
+        QCOMPARE(fileSystem.exists(folder + u"/f"_s), true);
+        QCOMPARE(fileSystem.exists(folder + u"/dangling"_s), false);
+        QCOMPARE(fileSystem.exists(folder + u"/nowhere"_s), false);
+        QCOMPARE(fileSystem.exists(QString()), false);
     }
 
     void walkSkipsHiddenItemsAndPackageContents()
@@ -616,14 +616,14 @@ private slots:
         const QByteArray native = QFile::encodeName(root);
         CloudFixture::ReadGate gate(native);
         const LinuxCloudFileSystem fileSystem(2, std::chrono::milliseconds(300), gate.hook());
-        // Unknown is not gone: a folder whose check hangs is walked, and counts as an error.
-        const auto read = [&] {
-            return checkExistence ? fileSystem.exists(root) : fileSystem.readValues(root).has_value();
+        const auto answered = [&] {
+            return checkExistence ? fileSystem.exists(root).has_value()
+                                  : fileSystem.readValues(root).has_value();
         };
-        QCOMPARE(read(), checkExistence);
+        QVERIFY(!answered());
         QVERIFY(gate.waitUntilHeld(std::chrono::seconds(0)));
         const int calls = gate.calls();
-        QCOMPARE(read(), checkExistence);
+        QVERIFY(!answered());
         QList<QPair<QByteArray, bool>> items;
         fileSystem.walk(root, [&items](const CloudItem &item) {
             items.append({item.path.toByteArray(), item.values != nullptr});
@@ -632,9 +632,9 @@ private slots:
         QCOMPARE(gate.calls(), calls);
         // Once it answers, it is read again.
         gate.release();
-        QTRY_VERIFY(fileSystem.readValues(root).has_value());
-        QVERIFY(gate.calls() > calls);
-        QVERIFY(fileSystem.exists(root));
+        QTRY_VERIFY(answered());
+        QCOMPARE(fileSystem.exists(root), true);
+        QCOMPARE(fileSystem.readValues(root).value_or(CloudItemValues{}).isDirectory, true);
     }
 
     void readThatDoesNotAnswerIsAnError_data()
@@ -725,7 +725,7 @@ private slots:
         const QString root = newFolder();
         QVERIFY(CloudFixture::writeFile(root + u"/file"_s));
         const LinuxCloudFileSystem fileSystem(1);
-        QVERIFY(!fileSystem.exists(root + QChar(0) + u"/file"_s));
+        QCOMPARE(fileSystem.exists(root + QChar(0) + u"/file"_s), false);
         QVERIFY(!fileSystem.readValues(root + u"/file"_s + QChar(0)));
     }
 

@@ -1,10 +1,12 @@
 #include "BusFixture.h"
+#include "CloudFixture.h"
 #include "FileFixture.h"
 #include "fakes/FakeCommandRunner.h"
 #include "fakes/FakeMachineInfo.h"
 #include "fakes/FakePowerSource.h"
 #include "fakes/FakeRunningApplications.h"
 
+#include "Platform/LinuxCloudFileSystem.h"
 #include "Platform/LinuxRunningApplications.h"
 #include "Services/PlatformDiagnosticsService.h"
 
@@ -47,6 +49,7 @@ private slots:
     void iCloudGroup();
     void finderGroup_data();
     void finderGroup();
+    void folderThatDoesNotAnswerIsMissing();
     void networkGroup_data();
     void networkGroup();
     void storageGroup_data();
@@ -318,6 +321,24 @@ void TestPlatformDiagnostics::finderGroup()
     QCOMPARE(findings.first().domain, DiagnosticDomain::finder);
     QCOMPARE(m_applications->questions.load(), 1);
     QVERIFY(!m_applications->askedOffGuiThread);
+}
+
+void TestPlatformDiagnostics::folderThatDoesNotAnswerIsMissing()
+{
+    // A watched folder on a share that hangs: the findings still come, and count it missing.
+    const QString hung = homePath() + u"/share"_s;
+    QVERIFY(QDir().mkpath(hung));
+    CloudFixture::ReadGate gate(QFile::encodeName(hung));
+    PlatformDiagnosticsService service(
+        m_runner, m_power, m_machine, m_applications, homePath(), host, [] { return now; },
+        std::make_shared<LinuxCloudFileSystem>(1, std::chrono::milliseconds(300), gate.hook()));
+    QFuture<QList<DiagnosticFinding>> future =
+        service.collect(freshReport(), {WatchFolder{QUuid::createUuid(), u"Share"_s, hung}});
+    QTRY_VERIFY_WITH_TIMEOUT(future.isFinished(), 20000);
+    QVERIFY(gate.waitUntilHeld(std::chrono::seconds(0)));
+    QVERIFY(rows(future.result(), DiagnosticDomain::finder)
+                .contains(Row{u"Missing watchlist paths"_s, u"warning"_s,
+                              u"1 watchlist paths are missing or moved."_s}));
 }
 
 // ---- Network ----

@@ -32,7 +32,7 @@ public:
         m_files = files;
     }
 
-    bool exists(const QString &path) const override
+    std::optional<bool> exists(const QString &path) const override
     {
         QMutexLocker lock(&m_mutex);
         if (m_files.contains(path))
@@ -344,10 +344,12 @@ void TestSafetyExplainerView::revealShowsTheFirstBlockersFile()
     const QString first = m_coordinator->report().blockers.first().filePath;
     QVERIFY(QFileInfo::exists(first));
     page->revealButton()->click();
-    QCOMPARE(m_revealed, QStringList{first});
+    QTRY_COMPARE(m_revealed, QStringList{first});
     // A file gone since the scan: the button does nothing and says nothing.
     QVERIFY(QFile::remove(first));
+    m_cloud->setFiles({});
     page->revealButton()->click();
+    QTest::qWait(100);
     QCOMPARE(m_revealed, QStringList{first});
 }
 

@@ -27,8 +27,9 @@ public:
 
     virtual ~CloudFileSystem() = default;
 
-    // Whether anything exists at the path (a symbolic link counts by its target).
-    virtual bool exists(const QString &path) const = 0;
+    // Whether anything exists at the path (a symbolic link counts by its target); empty
+    // when the layer got no answer in time.
+    virtual std::optional<bool> exists(const QString &path) const = 0;
 
     // All nine values of one item, without following a symbolic link; absent when unreadable.
     virtual std::optional<CloudItemValues> readValues(const QString &path) const = 0;
@@ -52,3 +53,7 @@ public:
     // The platform's implementation; threadCount 0 picks the default.
     static std::shared_ptr<const CloudFileSystem> create(int threadCount = 0);
 };
+
+// One file system for the process while anyone holds it, so that the scan and the
+// diagnostics know the same folders that do not answer, and neither waits on them twice.
+std::shared_ptr<const CloudFileSystem> systemCloudFileSystem();

@@ -1150,19 +1150,15 @@ static std::optional<std::string> walkedPath(const QString &path)
     return named;
 }
 
-bool LinuxCloudFileSystem::exists(const QString &path) const
+std::optional<bool> LinuxCloudFileSystem::exists(const QString &path) const
 {
     const auto named = walkedPath(path);
     if (!named)
         return false;
-    // A path with no answer in time counts as there: a walk of it then meets it as stuck
-    // and visits it without values, one error, rather than vouching that it is gone.
-    return readWithin<bool>(m_watch, *named,
-                            [](const std::string &item) {
-                                struct stat status;
-                                return ::stat(item.c_str(), &status) == 0;
-                            })
-        .value_or(true);
+    return readWithin<bool>(m_watch, *named, [](const std::string &item) {
+        struct stat status;
+        return ::stat(item.c_str(), &status) == 0;
+    });
 }
 
 std::optional<CloudItemValues> LinuxCloudFileSystem::readValues(const QString &path) const
@@ -1203,4 +1199,17 @@ void LinuxCloudFileSystem::walk(const QString &folderPath, const Visitor &visit,
 std::shared_ptr<const CloudFileSystem> CloudFileSystem::create(int threadCount)
 {
     return std::make_shared<LinuxCloudFileSystem>(threadCount);
+}
+
+std::shared_ptr<const CloudFileSystem> systemCloudFileSystem()
+{
+    static std::mutex mutex;
+    static std::weak_ptr<const CloudFileSystem> shared;
+    const std::lock_guard lock(mutex);
+    std::shared_ptr<const CloudFileSystem> fileSystem = shared.lock();
+    if (!fileSystem) {
+        fileSystem = CloudFileSystem::create();
+        shared = fileSystem;
+    }
+    return fileSystem;
 }

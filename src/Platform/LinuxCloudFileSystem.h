@@ -14,7 +14,7 @@ struct ReadWatch;
 // attributes, or a folder whose listing, give no answer by then is visited without values
 // and the walk goes on with the rest. The thread stuck in that read is left behind; until
 // its read answers, later walks visit that item without values at once. exists() and
-// readValues() are bound alike: a path with no answer in time exists, without values.
+// readValues() are bound alike: a path with no answer in time gives nothing.
 class LinuxCloudFileSystem final : public CloudFileSystem
 {
 public:
@@ -30,7 +30,7 @@ public:
     static int defaultThreadCount();
     int threadCount() const { return m_threadCount; }
 
-    bool exists(const QString &path) const override;
+    std::optional<bool> exists(const QString &path) const override;
     std::optional<CloudItemValues> readValues(const QString &path) const override;
     void walk(const QString &folderPath, const Visitor &visit) const override;
     void walk(const QString &folderPath, const Visitor &visit, std::stop_token stop) const override;

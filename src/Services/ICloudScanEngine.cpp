@@ -146,7 +146,7 @@ SyncHealthReport emptyWatchlistReport(const Clock &clock)
 ICloudScanEngine::ICloudScanEngine(qint64 staleUploadThresholdSeconds, Clock clock,
                                    std::shared_ptr<const CloudFileSystem> fileSystem)
     : m_staleUploadThreshold(staleUploadThresholdSeconds), m_clock(std::move(clock)),
-      m_fileSystem(fileSystem ? std::move(fileSystem) : CloudFileSystem::create())
+      m_fileSystem(fileSystem ? std::move(fileSystem) : systemCloudFileSystem())
 {
     m_executor.setMaxThreadCount(1);
 }
@@ -176,7 +176,8 @@ SyncHealthReport ICloudScanEngine::scanNow(const QList<WatchFolder> &folders) co
     for (const WatchFolder &folder : folders) {
         const QString folderPath = folderPathOf(folder);
         // No file system holds a NUL in a path; its calls would read only the text before it.
-        if (folderPath.contains(QChar(u'\0')) || !m_fileSystem->exists(folderPath)) {
+        // A folder that gives no answer is not gone: its walk counts it as an error.
+        if (folderPath.contains(QChar(u'\0')) || !m_fileSystem->exists(folderPath).value_or(true)) {
             ++metrics.errors;
             allBlockers.append(makeBlocker(folderPath, folder.name, BlockerReason::unavailableFolder,
                                            u"The folder path does not exist on this Mac."_s, std::nullopt));

@@ -17,7 +17,7 @@ class ICloudScanEngine final
 {
 public:
     explicit ICloudScanEngine(qint64 staleUploadThresholdSeconds = 1200, Clock clock = systemNow,
-                              std::shared_ptr<const CloudFileSystem> fileSystem = CloudFileSystem::create());
+                              std::shared_ptr<const CloudFileSystem> fileSystem = systemCloudFileSystem());
     ~ICloudScanEngine();
     Q_DISABLE_COPY_MOVE(ICloudScanEngine)
 
@@ -25,6 +25,8 @@ public:
     QFuture<SyncHealthReport> scan(QList<WatchFolder> folders);
 
     qint64 staleUploadThreshold() const { return m_staleUploadThreshold; }
+    // The file system the scans read.
+    const std::shared_ptr<const CloudFileSystem> &fileSystem() const { return m_fileSystem; }
 
     // The rules the report is made of.
     static QList<SyncBlocker> deduplicate(const QList<SyncBlocker> &blockers);

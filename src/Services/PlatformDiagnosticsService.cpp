@@ -3,7 +3,6 @@
 #include "Models/FixedPoint.h"
 #include "Platform/UserLocations.h"
 
-#include <QFileInfo>
 #include <QObject>
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
@@ -13,12 +12,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qint64 scanFreshnessLimitMs = 300 * 1000;
-
-bool itemExists(const QString &path)
-{
-    // Follows symbolic links; anything that cannot be examined counts as missing.
-    return !path.isEmpty() && QFileInfo::exists(path);
-}
 
 // The findings of one domain, each stamped with the clock's time when it is added.
 class DomainFindings final
@@ -45,12 +38,20 @@ PlatformDiagnosticsService::PlatformDiagnosticsService(std::shared_ptr<CommandRu
                                                        std::shared_ptr<PowerSource> powerSource,
                                                        std::shared_ptr<MachineInfo> machine,
                                                        std::shared_ptr<RunningApplications> applications,
-                                                       QString homePath, QString probeHost, Clock clock)
+                                                       QString homePath, QString probeHost, Clock clock,
+                                                       std::shared_ptr<const CloudFileSystem> fileSystem)
     : m_runner(std::move(runner)), m_powerSource(std::move(powerSource)), m_machine(std::move(machine)),
       m_applications(std::move(applications)), m_homePath(std::move(homePath)),
-      m_probeHost(std::move(probeHost)), m_clock(std::move(clock)), m_mainContext(std::make_unique<QObject>())
+      m_probeHost(std::move(probeHost)), m_clock(std::move(clock)), m_fileSystem(std::move(fileSystem)),
+      m_mainContext(std::make_unique<QObject>())
 {
     m_executor.setMaxThreadCount(1);
+}
+
+bool PlatformDiagnosticsService::itemExists(const QString &path) const
+{
+    // Follows symbolic links; anything that cannot be examined in time counts as missing.
+    return !path.isEmpty() && m_fileSystem->exists(path).value_or(false);
 }
 
 PlatformDiagnosticsService::~PlatformDiagnosticsService()
@@ -196,8 +197,9 @@ QList<DiagnosticFinding> PlatformDiagnosticsService::finderFindings(const SyncHe
         findings.add(S::warning, u"Finder process"_s,
                      u"Finder is not running; file-state indicators may be stale or unavailable."_s);
 
-    const auto missing = std::count_if(watchFolders.cbegin(), watchFolders.cend(),
-                                       [](const WatchFolder &folder) { return !itemExists(folder.path); });
+    const auto missing =
+        std::count_if(watchFolders.cbegin(), watchFolders.cend(),
+                      [this](const WatchFolder &folder) { return !itemExists(folder.path); });
     if (missing > 0)
         findings.add(S::warning, u"Missing watchlist paths"_s,
                      QString::number(missing) + u" watchlist paths are missing or moved."_s);

@@ -3,6 +3,7 @@
 #include "Models/Clock.h"
 #include "Models/Diagnostics.h"
 #include "Models/Domain.h"
+#include "Platform/CloudFileSystem.h"
 #include "Platform/CommandRunner.h"
 #include "Platform/MachineInfo.h"
 #include "Platform/PowerSource.h"
@@ -33,7 +34,8 @@ public:
         std::shared_ptr<PowerSource> powerSource = systemPowerSource(),
         std::shared_ptr<MachineInfo> machine = systemMachineInfo(),
         std::shared_ptr<RunningApplications> applications = systemRunningApplications(),
-        QString homePath = QDir::homePath(), QString probeHost = cloudProbeHost(), Clock clock = systemNow);
+        QString homePath = QDir::homePath(), QString probeHost = cloudProbeHost(), Clock clock = systemNow,
+        std::shared_ptr<const CloudFileSystem> fileSystem = systemCloudFileSystem());
     ~PlatformDiagnosticsService();
 
     // Never fails; the findings come sorted in the one findings order.
@@ -53,6 +55,7 @@ private:
     QList<DiagnosticFinding> systemFindings(const SyncHealthReport &report);
 
     int runningFinderCount();
+    bool itemExists(const QString &path) const;
 
     std::shared_ptr<CommandRunner> m_runner;
     std::shared_ptr<PowerSource> m_powerSource;
@@ -61,6 +64,7 @@ private:
     QString m_homePath;
     QString m_probeHost;
     Clock m_clock;
+    std::shared_ptr<const CloudFileSystem> m_fileSystem;
 
     // Guards the GUI-thread context against the executor while the service goes away.
     QMutex m_mainContextMutex;

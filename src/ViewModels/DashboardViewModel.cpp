@@ -11,6 +11,9 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <mutex>
+#include <thread>
+
 using namespace Qt::StringLiterals;
 
 static constexpr qint64 staleUploadThresholdSeconds = 1200;
@@ -20,6 +23,12 @@ template <typename T> static std::unique_ptr<T> orMake(std::unique_ptr<T> given)
 {
     return given ? std::move(given) : std::make_unique<T>();
 }
+
+struct DashboardViewModel::RevealTarget
+{
+    std::mutex mutex;
+    DashboardViewModel *coordinator = nullptr;
+};
 
 // Members are initialised in declaration order, which is the order the stores load in.
 DashboardViewModel::DashboardViewModel(
@@ -37,9 +46,11 @@ DashboardViewModel::DashboardViewModel(
       m_notificationService(orMake(std::move(notificationService))),
       m_panels(panels ? std::move(panels) : systemFilePanels()),
       m_fileReveal(fileReveal ? std::move(fileReveal) : systemFileReveal()),
-      m_timerFactory(std::move(timerFactory)), m_clock(std::move(clock)), m_report(SyncHealthReport::empty()),
+      m_timerFactory(std::move(timerFactory)), m_clock(std::move(clock)),
+      m_revealTarget(std::make_shared<RevealTarget>()), m_report(SyncHealthReport::empty()),
       m_systemStatus(m_systemStatusService->emptySnapshot())
 {
+    m_revealTarget->coordinator = this;
     m_incidents = m_incidentStore->records();
 
     UserDefaults::storeNotificationsEnabledIfAbsent();
@@ -47,6 +58,10 @@ DashboardViewModel::DashboardViewModel(
 
 DashboardViewModel::~DashboardViewModel()
 {
+    {
+        const std::lock_guard lock(m_revealTarget->mutex);
+        m_revealTarget->coordinator = nullptr;
+    }
     m_refreshTimer.reset();
 }
 
@@ -263,6 +278,19 @@ void DashboardViewModel::setExportNote(const QString &note)
 
 void DashboardViewModel::revealInFinder(const QString &path)
 {
-    if (!path.isEmpty() && QFileInfo::exists(path))
-        m_fileReveal->reveal(path);
+    if (path.isEmpty())
+        return;
+    // The path may lie on a share that does not answer. It is checked on a thread of its
+    // own, which nothing waits for: not the GUI thread, not the coordinator going away.
+    std::thread([target = m_revealTarget, fileSystem = m_engine->fileSystem(), path] {
+        if (!fileSystem->exists(path).value_or(false))
+            return;
+        const std::lock_guard lock(target->mutex);
+        if (DashboardViewModel *coordinator = target->coordinator) {
+            // A posted call dies with the coordinator, should it go first.
+            QMetaObject::invokeMethod(
+                coordinator, [coordinator, path] { coordinator->m_fileReveal->reveal(path); },
+                Qt::QueuedConnection);
+        }
+    }).detach();
 }

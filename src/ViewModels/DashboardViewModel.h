@@ -130,6 +130,9 @@ private:
     std::unique_ptr<FileReveal> m_fileReveal;
     TimerFactory m_timerFactory;
     Clock m_clock;
+    // The coordinator while it lives, for the path checks of reveals, which it does not wait for.
+    struct RevealTarget;
+    std::shared_ptr<RevealTarget> m_revealTarget;
 
     SyncHealthReport m_report;
     bool m_isScanning = false;

@@ -28,7 +28,7 @@ public:
     // The thread of the last walk.
     mutable std::atomic<QThread *> walkThread{nullptr};
 
-    bool exists(const QString &path) const override { return existing.contains(path); }
+    std::optional<bool> exists(const QString &path) const override { return existing.contains(path); }
     std::optional<CloudItemValues> readValues(const QString &) const override { return std::nullopt; }
     void walk(const QString &folder, const Visitor &visit) const override
     {
