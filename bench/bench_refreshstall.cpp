@@ -119,7 +119,10 @@ public:
                 {QFile::encodeName(folder + u"/Folder %1/file-%2.txt"_s.arg(i / 100).arg(i)), values});
         }
     }
-    std::optional<bool> exists(const QString &path) const override { return path == m_folder; }
+    std::optional<bool> exists(const QString &path, std::stop_token = {}) const override
+    {
+        return path == m_folder;
+    }
     std::optional<CloudItemValues> readValues(const QString &) const override { return std::nullopt; }
     void walk(const QString &folder, const Visitor &visit) const override
     {

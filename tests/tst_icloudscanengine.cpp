@@ -601,11 +601,20 @@ private slots:
         QTRY_COMPARE(engine.scan({folder}).result().metrics.totalFiles, 3);
     }
 
+    void engineGoesWithoutWaitingOnAHungWalk_data()
+    {
+        // The folder that hangs, below the watched one (empty for the watched folder itself).
+        QTest::addColumn<QString>("hung");
+        QTest::addRow("a share inside") << u"/share"_s;
+        QTest::addRow("the watched folder") << QString();
+    }
+
     void engineGoesWithoutWaitingOnAHungWalk()
     {
+        QFETCH(QString, hung);
         const QString path = newFolder();
         QVERIFY(CloudFixture::writeFile(path + u"/share/inside.txt"_s));
-        CloudFixture::ReadGate gate(QFile::encodeName(path + u"/share"_s));
+        CloudFixture::ReadGate gate(QFile::encodeName(path + hung));
         auto engine = std::make_unique<ICloudScanEngine>(
             1200, [] { return fixedNow; },
             std::make_shared<LinuxCloudFileSystem>(2, std::chrono::hours(1), gate.hook()));

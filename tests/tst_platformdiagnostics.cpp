@@ -50,6 +50,7 @@ private slots:
     void finderGroup_data();
     void finderGroup();
     void folderThatDoesNotAnswerIsMissing();
+    void goesWithoutWaitingOnAFolderThatDoesNotAnswer();
     void networkGroup_data();
     void networkGroup();
     void storageGroup_data();
@@ -339,6 +340,26 @@ void TestPlatformDiagnostics::folderThatDoesNotAnswerIsMissing()
     QVERIFY(rows(future.result(), DiagnosticDomain::finder)
                 .contains(Row{u"Missing watchlist paths"_s, u"warning"_s,
                               u"1 watchlist paths are missing or moved."_s}));
+}
+
+void TestPlatformDiagnostics::goesWithoutWaitingOnAFolderThatDoesNotAnswer()
+{
+    const QString hung = homePath() + u"/share"_s;
+    QVERIFY(QDir().mkpath(hung));
+    CloudFixture::ReadGate gate(QFile::encodeName(hung));
+    QFuture<QList<DiagnosticFinding>> future;
+    QElapsedTimer waited;
+    {
+        PlatformDiagnosticsService service(
+            m_runner, m_power, m_machine, m_applications, homePath(), host, [] { return now; },
+            std::make_shared<LinuxCloudFileSystem>(1, std::chrono::hours(1), gate.hook()));
+        future = service.collect(freshReport(), {WatchFolder{QUuid::createUuid(), u"Share"_s, hung}});
+        // The GUI thread answers the running-applications question on the way.
+        QTRY_VERIFY_WITH_TIMEOUT(gate.waitUntilHeld(std::chrono::seconds(0)), 20000);
+        waited.start();
+    }
+    QVERIFY2(waited.elapsed() < 10000, qPrintable(QString::number(waited.elapsed())));
+    QVERIFY(future.isFinished());
 }
 
 // ---- Network ----

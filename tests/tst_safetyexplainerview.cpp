@@ -32,7 +32,7 @@ public:
         m_files = files;
     }
 
-    std::optional<bool> exists(const QString &path) const override
+    std::optional<bool> exists(const QString &path, std::stop_token = {}) const override
     {
         QMutexLocker lock(&m_mutex);
         if (m_files.contains(path))

@@ -28,8 +28,8 @@ public:
     virtual ~CloudFileSystem() = default;
 
     // Whether anything exists at the path (a symbolic link counts by its target); empty
-    // when the layer got no answer in time.
-    virtual std::optional<bool> exists(const QString &path) const = 0;
+    // when the layer got no answer in time, or `stop` was requested first.
+    virtual std::optional<bool> exists(const QString &path, std::stop_token stop = {}) const = 0;
 
     // All nine values of one item, without following a symbolic link; absent when unreadable.
     virtual std::optional<CloudItemValues> readValues(const QString &path) const = 0;

@@ -438,20 +438,21 @@ struct ReadWatch
 namespace {
 
 // One read of a single item (not a walk's) on a thread of its own, waited for at most the
-// read timeout. A read with no answer by then is left to its thread and gives nothing;
-// until it answers, its path counts as stuck, so the walks and later reads there give up
-// at once instead of waiting again.
+// read timeout, or until `stop` is requested. A read with no answer by then is left to its
+// thread and gives nothing; one that timed out counts as stuck until it answers, so the
+// walks and later reads there give up at once instead of waiting again.
 template <typename Result, typename Read>
-std::optional<Result> readWithin(const std::shared_ptr<ReadWatch> &watch, const std::string &path, Read read)
+std::optional<Result> readWithin(const std::shared_ptr<ReadWatch> &watch, const std::string &path, Read read,
+                                 std::stop_token stop = {})
 {
-    if (watch->isStuck(path))
+    if (watch->isStuck(path) || stop.stop_requested())
         return std::nullopt;
     struct Pending
     {
         std::mutex mutex;
-        std::condition_variable answered;
+        std::condition_variable_any answered;
         std::optional<Result> result;
-        bool abandoned = false;
+        bool stuck = false;
     };
     auto pending = std::make_shared<Pending>();
     std::thread([watch, pending, path, read = std::move(read)] {
@@ -461,7 +462,7 @@ std::optional<Result> readWithin(const std::shared_ptr<ReadWatch> &watch, const 
         std::lock_guard lock(pending->mutex);
         pending->result = std::move(result);
         pending->answered.notify_all();
-        if (!pending->abandoned)
+        if (!pending->stuck)
             return;
         std::lock_guard watchLock(watch->mutex);
         const auto it = watch->stuck.find(path);
@@ -470,9 +471,11 @@ std::optional<Result> readWithin(const std::shared_ptr<ReadWatch> &watch, const 
         --watch->stuckCount;
     }).detach();
     std::unique_lock lock(pending->mutex);
-    if (pending->answered.wait_for(lock, watch->timeout, [&] { return pending->result.has_value(); }))
+    if (pending->answered.wait_for(lock, stop, watch->timeout, [&] { return pending->result.has_value(); }))
         return std::move(pending->result);
-    pending->abandoned = true;
+    if (stop.stop_requested())
+        return std::nullopt;
+    pending->stuck = true;
     std::lock_guard watchLock(watch->mutex);
     ++watch->stuck[path];
     ++watch->stuckCount;
@@ -1150,15 +1153,18 @@ static std::optional<std::string> walkedPath(const QString &path)
     return named;
 }
 
-std::optional<bool> LinuxCloudFileSystem::exists(const QString &path) const
+std::optional<bool> LinuxCloudFileSystem::exists(const QString &path, std::stop_token stop) const
 {
     const auto named = walkedPath(path);
     if (!named)
         return false;
-    return readWithin<bool>(m_watch, *named, [](const std::string &item) {
-        struct stat status;
-        return ::stat(item.c_str(), &status) == 0;
-    });
+    return readWithin<bool>(
+        m_watch, *named,
+        [](const std::string &item) {
+            struct stat status;
+            return ::stat(item.c_str(), &status) == 0;
+        },
+        std::move(stop));
 }
 
 std::optional<CloudItemValues> LinuxCloudFileSystem::readValues(const QString &path) const

@@ -30,7 +30,7 @@ public:
     static int defaultThreadCount();
     int threadCount() const { return m_threadCount; }
 
-    std::optional<bool> exists(const QString &path) const override;
+    std::optional<bool> exists(const QString &path, std::stop_token stop = {}) const override;
     std::optional<CloudItemValues> readValues(const QString &path) const override;
     void walk(const QString &folderPath, const Visitor &visit) const override;
     void walk(const QString &folderPath, const Visitor &visit, std::stop_token stop) const override;

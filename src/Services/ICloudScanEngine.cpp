@@ -177,7 +177,8 @@ SyncHealthReport ICloudScanEngine::scanNow(const QList<WatchFolder> &folders) co
         const QString folderPath = folderPathOf(folder);
         // No file system holds a NUL in a path; its calls would read only the text before it.
         // A folder that gives no answer is not gone: its walk counts it as an error.
-        if (folderPath.contains(QChar(u'\0')) || !m_fileSystem->exists(folderPath).value_or(true)) {
+        if (folderPath.contains(QChar(u'\0')) ||
+            !m_fileSystem->exists(folderPath, m_stop.get_token()).value_or(true)) {
             ++metrics.errors;
             allBlockers.append(makeBlocker(folderPath, folder.name, BlockerReason::unavailableFolder,
                                            u"The folder path does not exist on this Mac."_s, std::nullopt));

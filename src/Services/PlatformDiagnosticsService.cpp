@@ -51,7 +51,7 @@ PlatformDiagnosticsService::PlatformDiagnosticsService(std::shared_ptr<CommandRu
 bool PlatformDiagnosticsService::itemExists(const QString &path) const
 {
     // Follows symbolic links; anything that cannot be examined in time counts as missing.
-    return !path.isEmpty() && m_fileSystem->exists(path).value_or(false);
+    return !path.isEmpty() && m_fileSystem->exists(path, m_stop.get_token()).value_or(false);
 }
 
 PlatformDiagnosticsService::~PlatformDiagnosticsService()
@@ -62,6 +62,8 @@ PlatformDiagnosticsService::~PlatformDiagnosticsService()
         QMutexLocker lock(&m_mainContextMutex);
         m_mainContext.reset();
     }
+    // A path check waiting on a folder that does not answer gives up.
+    m_stop.request_stop();
     m_executor.waitForDone();
 }
 

@@ -16,6 +16,7 @@
 #include <QThreadPool>
 
 #include <memory>
+#include <stop_token>
 
 class QObject;
 
@@ -65,6 +66,7 @@ private:
     QString m_probeHost;
     Clock m_clock;
     std::shared_ptr<const CloudFileSystem> m_fileSystem;
+    std::stop_source m_stop;
 
     // Guards the GUI-thread context against the executor while the service goes away.
     QMutex m_mainContextMutex;

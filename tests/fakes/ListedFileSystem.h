@@ -28,7 +28,10 @@ public:
     // The thread of the last walk.
     mutable std::atomic<QThread *> walkThread{nullptr};
 
-    std::optional<bool> exists(const QString &path) const override { return existing.contains(path); }
+    std::optional<bool> exists(const QString &path, std::stop_token = {}) const override
+    {
+        return existing.contains(path);
+    }
     std::optional<CloudItemValues> readValues(const QString &) const override { return std::nullopt; }
     void walk(const QString &folder, const Visitor &visit) const override
     {
