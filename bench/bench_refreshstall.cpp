@@ -79,6 +79,9 @@ public:
         if (depth == 0)
             firedTimer = scanStarted = published = false;
         ++depth;
+        // Named before: an event may delete its receiver (a deferred delete does).
+        const char *receiverClass = receiver->metaObject()->className();
+        const int eventType = int(event->type());
         QElapsedTimer timer;
         timer.start();
         const bool handled = QApplication::notify(receiver, event);
@@ -95,8 +98,8 @@ public:
                 step = timerStep;
             if (spent > longestNs[step]) {
                 longestNs[step] = spent;
-                longestWhat[step] = QString::fromLatin1(receiver->metaObject()->className()) + u" event "_s +
-                                    QString::number(int(event->type()));
+                longestWhat[step] =
+                    QString::fromLatin1(receiverClass) + u" event "_s + QString::number(eventType);
             }
         }
         return handled;
