@@ -433,6 +433,19 @@ struct ReadWatch
         std::lock_guard lock(mutex);
         return stuck.contains(path);
     }
+    // Both under `mutex`: a read left behind on the path, and that read answering at last.
+    void markStuck(const std::string &path)
+    {
+        ++stuck[path];
+        ++stuckCount;
+    }
+    void clearStuck(const std::string &path)
+    {
+        const auto it = stuck.find(path);
+        if (it != stuck.end() && --it->second == 0)
+            stuck.erase(it);
+        --stuckCount;
+    }
 };
 
 namespace {
@@ -465,10 +478,7 @@ std::optional<Result> readWithin(const std::shared_ptr<ReadWatch> &watch, const 
         if (!pending->stuck)
             return;
         std::lock_guard watchLock(watch->mutex);
-        const auto it = watch->stuck.find(path);
-        if (it != watch->stuck.end() && --it->second == 0)
-            watch->stuck.erase(it);
-        --watch->stuckCount;
+        watch->clearStuck(path);
     }).detach();
     std::unique_lock lock(pending->mutex);
     if (pending->answered.wait_for(lock, stop, watch->timeout, [&] { return pending->result.has_value(); }))
@@ -477,8 +487,7 @@ std::optional<Result> readWithin(const std::shared_ptr<ReadWatch> &watch, const 
         return std::nullopt;
     pending->stuck = true;
     std::lock_guard watchLock(watch->mutex);
-    ++watch->stuck[path];
-    ++watch->stuckCount;
+    watch->markStuck(path);
     return std::nullopt;
 }
 
@@ -692,12 +701,8 @@ void Walk::readerMain(Walk *walk, std::shared_ptr<Reader> reader)
     // walks may read there again.
     ReadWatch &watch = *reader->watch;
     std::lock_guard lock(watch.mutex);
-    if (reader->stuckPath.empty())
-        return;
-    const auto it = watch.stuck.find(reader->stuckPath);
-    if (it != watch.stuck.end() && --it->second == 0)
-        watch.stuck.erase(it);
-    --watch.stuckCount;
+    if (!reader->stuckPath.empty())
+        watch.clearStuck(reader->stuckPath);
 }
 
 // False when the walk gave up on one of this thread's reads.
@@ -761,8 +766,7 @@ bool Walk::abandon(ReaderThread &thread, quint64 seenPhase, bool remember)
                 const Entry &entry = task.entries.back();
                 path = childPath(path, task.names.data() + entry.nameOffset, entry.nameLength);
             }
-            ++m_watch->stuck[path];
-            ++m_watch->stuckCount;
+            m_watch->markStuck(path);
             reader.stuckPath = std::move(path);
         }
     }
